@@ -1,0 +1,22 @@
+// The crack test and the step weight of the path search.
+#ifndef QUARNEL_ANALYSIS_CRACK_TEST_H
+#define QUARNEL_ANALYSIS_CRACK_TEST_H
+
+#include "state.h"
+
+// True when the pixel is darker than riss_schwelle: an exact single-precision
+// comparison, false whenever either side is NaN.
+bool istRiss(punkt p);
+bool istRiss(int x, int y);
+
+// Cost of one step between pixels of grey values a and b, f being the step
+// factor (1 for an axis step, the float nearest sqrt(2) for a diagonal one).
+float gewicht(float a, float b, float f);
+
+// The float nearest sqrt(2), the weight factor of a diagonal step.
+constexpr float diagonal_factor = 1.41421354f;
+// The geometric length of a diagonal step: a constant of its own, added in
+// double precision before the sum is rounded to float.
+constexpr double diagonal_length = 1.414213562;
+
+#endif

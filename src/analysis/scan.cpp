@@ -1,0 +1,31 @@
+// findRisse: the scan over all pixels.
+#include <Rconfig.h>
+#include <R_ext/Print.h>
+
+#include "grid.h"
+#include "hooks.h"
+#include "state.h"
+
+void findRisse() {
+  max_Riss_laenge = 0.0f;
+  anz_Risse = 0;
+
+  // Without a pixel there is nothing to allocate or scan; this also keeps a
+  // huge W with an empty image from allocating W empty columns.
+  if (H > 0) {
+    bound_grid<unsigned char> visited_grid(visited, W, H, 0);
+    bound_grid<float> dists_grid(dists, W, H, 0.0f);
+    bound_grid<int> pred_x_grid(predecessor_x, W, H, -1);
+    bound_grid<int> pred_y_grid(predecessor_y, W, H, -1);
+
+    interrupt_poller poller(1u << 20);
+    for (int x = 0; x < W; ++x) {
+      for (int y = 0; y < H; ++y) {
+        if (visited[x][y] == 0) riss(x, y);
+        poller.tick();
+      }
+    }
+  }
+
+  Rprintf("max. crack length: %f\n", static_cast<double>(max_Riss_laenge));
+}

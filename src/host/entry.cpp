@@ -1,0 +1,80 @@
+// The analysis entry point.
+#include <climits>
+
+#include "../analysis/grid.h"
+#include "../analysis/state.h"
+#include "../analysis/weight_check.h"
+#include "barrier.h"
+#include "result_list.h"
+#include "results.h"
+
+SEXP maxriss2(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg, SEXP beta_arg,
+              SEXP min_size);
+
+extern "C" SEXP quarnel(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg, SEXP beta_arg,
+                        SEXP min_size) {
+  return maxriss2(image, w_arg, threshold, alpha_arg, beta_arg, min_size);
+}
+
+namespace {
+
+// The native phase: builds the grid from the image vector, refuses steps of
+// negative weight (the search would not come to an end) and runs the scan.
+// Everything it allocates is released when it returns or throws.
+void analyse(const double* values) {
+  clear_collections();
+  num_protected = 0;
+  if (H == 0) {
+    findRisse();
+    return;
+  }
+  bound_grid<float> grid(bild, W, H, 0.0f);
+  const std::size_t w = static_cast<std::size_t>(W);
+  for (int x = 0; x < W; ++x)
+    for (int y = 0; y < H; ++y)
+      bild[x][y] = static_cast<float>(values[x + static_cast<std::size_t>(y) * w]);
+  check_step_weights();
+  findRisse();
+}
+
+}  // namespace
+
+// Converts and stores the arguments, runs the native phase behind the
+// barrier and turns the collections into the result list.  No object with a
+// destructor lives in this frame, so R may raise errors from it.
+SEXP maxriss2(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg, SEXP beta_arg,
+              SEXP min_size) {
+  const float threshold_value = static_cast<float>(Rf_asReal(threshold));
+  const float alpha_value = static_cast<float>(Rf_asReal(alpha_arg));
+  const float beta_value = static_cast<float>(Rf_asReal(beta_arg));
+  const int min_size_value = Rf_asInteger(min_size);
+  const int w_value = Rf_asInteger(w_arg);
+
+  if (TYPEOF(image) != REALSXP)
+    Rf_error("'image' must be a double vector, not of type '%s'", Rf_type2char(TYPEOF(image)));
+  if (w_value == NA_INTEGER || w_value < 1)
+    Rf_error("'W' must be a number of at least 1");
+  if (XLENGTH(image) > INT_MAX)
+    Rf_error("'image' has more than 2^31 - 1 elements, more than the analysis can address");
+
+  riss_schwelle = threshold_value;
+  alpha = alpha_value;
+  beta = beta_value;
+  minSize = min_size_value;
+  W = w_value;
+  const double* values = REAL(image);
+  H = static_cast<int>(XLENGTH(image)) / W;
+
+  SEXP token = Rf_protect(R_MakeUnwindCont());
+  current_unwind_token = token;
+  const native_outcome outcome = run_native([values] { analyse(values); });
+  current_unwind_token = nullptr;
+  finish_native(outcome, token);
+
+  Rprintf("%i cracks found\n", static_cast<int>(cracks.size()));
+  SEXP result = build_result_list();
+  Rf_unprotect(num_protected);
+  Rf_unprotect(1);  // the token
+  clear_collections();
+  return result;
+}
