@@ -5,6 +5,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <queue>
+#include <utility>
 
 #include "../host/results.h"
 #include "crack_test.h"
@@ -42,12 +45,31 @@ inline bool better(float length, float dist, const best_pair& best) {
   return length > best.length || (length == best.length && dist < best.dist);
 }
 
-// One complete search from s.  The best pair is updated on every entry that
-// passes the stale-entry test, on the entry's own cost and length; a step
-// is taken when the neighbour's cost lies more than 0.0001 above the
-// unrounded double sum, and the stored cost and length are rounded to
-// float.
-void search_from(const cluster_graph& g, int s, search_space& ws, best_pair& best) {
+// The pruning bound of one source: an entry is live while the bound on
+// the lengths of the entries its search may still accept reaches
+// `threshold` (see source_bounds below for the proof).  An entry (cost c,
+// length l) is live when l - c * inv_rho >= threshold.
+struct entry_bound {
+  double inv_rho = 0;
+  double threshold = 0;
+  bool live(float dist, float length) const {
+    return static_cast<double>(length) - static_cast<double>(dist) * inv_rho >= threshold;
+  }
+};
+
+// One search from s.  The best pair is updated on every entry that passes
+// the stale-entry test, on the entry's own cost and length; a step is taken
+// when the neighbour's cost lies more than 0.0001 above the unrounded double
+// sum, and the stored cost and length are rounded to float.
+//
+// With Bounded, the search also counts the live entries in its queue and
+// stops when none is left: every entry it would still accept is then
+// shorter than best.length or than `beaten`, the best length found so far
+// over the other sources, and can change neither pair.  The bound's
+// threshold follows max(best.length, beaten); `rethreshold` recomputes it.
+template <bool Bounded, class Rethreshold>
+void search_from(const cluster_graph& g, int s, search_space& ws, best_pair& best,
+                 entry_bound bound, float beaten, Rethreshold rethreshold) {
   float* const dist = ws.dist.data();
   int* const pred = ws.pred.data();
   std::fill(dist, dist + g.n, MAX);
@@ -60,32 +82,53 @@ void search_from(const cluster_graph& g, int s, search_space& ws, best_pair& bes
   punkt_heap& queue = ws.queue;
   queue.clear();
   queue.push({0.0f, s, 0.0f});
+  std::size_t live = Bounded && bound.live(0.0f, 0.0f) ? 1 : 0;
+  float target = beaten;  // the length an entry must reach to matter
   while (!queue.empty()) {
     const punkt_dist e = queue.pop();
     search_poller.tick();
+    if (Bounded && bound.live(e.dist, e.length)) --live;
     const int u = e.node;
-    if (!(static_cast<double>(e.dist) < static_cast<double>(dist[u]) + 0.0001)) continue;
-    if (better(e.length, e.dist, best)) {
-      best.start = s;
-      best.end = u;
-      best.length = e.length;
-      best.dist = e.dist;
-    }
-    const double base = e.dist;
-    const double length = e.length;
-    unsigned diag = diagonal[u];
-    for (int k = first[u], end = first[u + 1]; k < end; ++k, diag >>= 1) {
-      const int v = steps[k].to;
-      const double reached = static_cast<double>(steps[k].w) + base;
-      if (static_cast<double>(dist[v]) - 0.0001 > reached) {
-        const float c = static_cast<float>(reached);
-        const float l = static_cast<float>(length + ((diag & 1u) ? diagonal_length : 1.0));
-        dist[v] = c;
-        queue.push({c, v, l});
-        pred[v] = u;
+    if (static_cast<double>(e.dist) < static_cast<double>(dist[u]) + 0.0001) {
+      if (better(e.length, e.dist, best)) {
+        best.start = s;
+        best.end = u;
+        best.length = e.length;
+        best.dist = e.dist;
+        if (Bounded && best.length > target) {
+          // A longer target raises the threshold: recount the live entries
+          // so that push and pop keep judging each entry alike.
+          target = best.length;
+          bound = rethreshold(target);
+          live = 0;
+          for (std::size_t k = 0; k < queue.size(); ++k) {
+            const punkt_dist q = queue.at(k);
+            if (bound.live(q.dist, q.length)) ++live;
+          }
+        }
+      }
+      const double base = e.dist;
+      const double length = e.length;
+      unsigned diag = diagonal[u];
+      for (int k = first[u], end = first[u + 1]; k < end; ++k, diag >>= 1) {
+        const int v = steps[k].to;
+        const double reached = static_cast<double>(steps[k].w) + base;
+        if (static_cast<double>(dist[v]) - 0.0001 > reached) {
+          const float c = static_cast<float>(reached);
+          const float l = static_cast<float>(length + ((diag & 1u) ? diagonal_length : 1.0));
+          dist[v] = c;
+          queue.push({c, v, l});
+          pred[v] = u;
+          if (Bounded && bound.live(c, l)) ++live;
+        }
       }
     }
+    if (Bounded && live == 0) break;
   }
+}
+
+void complete_search(const cluster_graph& g, int s, search_space& ws, best_pair& best) {
+  search_from<false>(g, s, ws, best, entry_bound{}, -1.0f, [](float) { return entry_bound{}; });
 }
 
 // Rebuilds the path stack from the predecessors of the search that found the
@@ -119,16 +162,292 @@ void store_last_search(const std::vector<punkt>& cluster, const search_space& ws
 
 }  // namespace
 
+// ---------------------------------------------------------------------
+// Exact pruning.
+//
+// Notation: the search from s accepts an entry when it passes the
+// stale-entry test; every entry has a chain, the entries through which it
+// was pushed back to the source's own, and along the chain the costs and
+// lengths are the float roundings of running sums of step weights w >= 0
+// and step lengths (1 or 1.414213562).  A step of NaN or infinite weight
+// never passes the relaxation test and is no step of any chain; "steps"
+// below are the others.  Let eps = 2^-23 (a float rounding of a double sum
+// of floats errs by at most 2^-24 relatively, the double sum by 2^-53),
+// tol = 0.0001, n the cluster's size, D(a, b) the exact least cost between
+// a and b in real arithmetic, and lambda > 0 a number no greater than any
+// step's weight per unit length.  D' is the exact least cost under the
+// residual weights w - lambda * step >= 0.
+//
+// Facts about one search, all from w >= 0:
+//  (a) A pushed cost fl(w + c) is never below the popped c, so the popped
+//      costs never decrease.  Hence once an entry of v is popped, no later
+//      relaxation can lower dists[v] (it would need a sum below dists[v] -
+//      tol from a popped cost >= dists[v]): the first popped entry of v
+//      carries the final cost f(v), every accepted entry of v costs less
+//      than f(v) + tol, and v's predecessor no longer changes.  A chain
+//      never visits a pixel twice (each push lowers the pixel's cost by
+//      more than tol while the chain's costs grow): at most n - 1 steps.
+//  (b) Along a chain of m steps, cost c >= (1 - eps)^m * (exact sum of its
+//      weights) and length l <= (1 + eps)^m * (l0 + exact sum of its step
+//      lengths) from an earlier entry of length l0 on it.
+//  (c) f(v) <= (1 + eps)^n * (D(s, v) + n tol): along a least-cost path
+//      u0 = s, ..., um = v, when u_i's first entry is popped, u_{i+1}
+//      either is relaxed to fl(w + f(u_i)) or already costs at most
+//      w + f(u_i) + tol; by induction f(u_{i+1}) <= (1 + eps)(f(u_i) + w +
+//      tol).  (If some u_i stays unreached the right-hand side exceeds MAX
+//      and the bound below proves nothing, which is safe.)
+//  (d) Weights are symmetric bit for bit (checked when the graph is
+//      built), so D and D' are metrics.  For pivots p, q the bounds below
+//      use D(s, v) <= D(p, s) + D(p, v) and D'(s, v) >= |D'(q, v) -
+//      D'(q, s)|, with D(p, .) and D'(q, .) from tolerance-free searches in
+//      double, whose results lie within a factor (1 +- 2^-53)^n of the
+//      exact values (taken outward with a margin of 1e-9).
+// Bound for a target v of the search from s: an accepted entry of v costs
+// at most C(s, v) = (1 + eps)^n (D(s, v) + n tol) + tol by (a) and (c);
+// its chain's exact weights sum to S <= C / (1 - eps)^n by (b); its chain's
+// exact residual weights sum to S - lambda * L >= D'(s, v), L being the
+// exact sum of its step lengths; so L <= (S - D'(s, v)) / lambda and its
+// length is at most (1 + eps)^n L.  The largest of these over v bounds
+// every length the search from s can produce.  If it lies strictly below
+// the best length already found, the source is skipped: the update needs a
+// length greater than, or equal to, the best one.
+//
+// Within a search, an entry e (cost c_e, length l_e) can only lead to
+// accepted entries whose chains extend e's, of cost at most E(s) =
+// max_v C(s, v); they add exact weights of at most E(s) / (1 - eps)^n - c_e
+// by (b), hence exact length at most that over lambda, so their lengths
+// stay below (1 + eps)^n (l_e + (E(s) / (1 - eps)^n - c_e) / lambda).  When
+// no entry left in the queue reaches the best length so far (over all
+// sources, or within this search), the search stops: what it would still
+// accept can change no pair, and by (a) the predecessor chain of every
+// popped pixel, the best end's included, is the one the complete search
+// leaves.
+//
+// Order: two searches run first (the first source and the pixel farthest
+// from it, to find a long crack early), then the others in cluster-list
+// order.  Each keeps its own best pair, and the pairs are combined by
+// length, then cost, then source order, which is the choice the plain
+// order makes; the path is rebuilt from the winner's own search.  All
+// bound arithmetic is in double and rounded outward by margins of 1e-9
+// that dwarf its own rounding.
+// ---------------------------------------------------------------------
+
+namespace {
+
+constexpr double kEps = 1.0 / 8388608.0;        // 2^-23
+constexpr double kDoubleEps = 1.0 / 9007199254740992.0;  // 2^-53
+constexpr double kTol = 0.0001;
+constexpr double kMargin = 1e-9;
+constexpr int kPivots = 8;
+constexpr int kMinPruned = 32;  // smaller clusters are searched completely
+
+// True when candidate a beats the best pair b of an earlier or later
+// source: longer, or as long and cheaper, or equal in both and from an
+// earlier source.
+bool beats(const best_pair& a, const best_pair& b) {
+  if (a.start < 0) return false;
+  if (b.start < 0) return true;
+  if (a.length != b.length) return a.length > b.length;
+  if (a.dist != b.dist) return a.dist < b.dist;
+  return a.start < b.start;
+}
+
+// A tolerance-free least-cost search in double from s over the steps of
+// finite weight, each weight mapped by `weight`.  Unreached pixels keep
+// infinity.
+template <class Weight>
+void exact_distances(const cluster_graph& g, int s, Weight weight, std::vector<double>& d) {
+  d.assign(static_cast<std::size_t>(g.n), INFINITY);
+  typedef std::pair<double, int> item;
+  std::priority_queue<item, std::vector<item>, std::greater<item>> queue;
+  d[s] = 0;
+  queue.push({0.0, s});
+  const unsigned char* unused = nullptr;
+  (void)unused;
+  while (!queue.empty()) {
+    const item top = queue.top();
+    queue.pop();
+    search_poller.tick();
+    const int u = top.second;
+    if (top.first > d[u]) continue;
+    unsigned diag = g.diagonal[u];
+    for (int k = g.first[u]; k < g.first[u + 1]; ++k, diag >>= 1) {
+      const float w = g.steps[k].w;
+      if (!std::isfinite(w)) continue;
+      const double reached = top.first + weight(static_cast<double>(w), (diag & 1u) != 0);
+      const int v = g.steps[k].to;
+      if (reached < d[v]) {
+        d[v] = reached;
+        queue.push({reached, v});
+      }
+    }
+  }
+}
+
+class source_bounds {
+ public:
+  explicit source_bounds(const cluster_graph& g) : g_(g), n_(g.n) {
+    const double m = static_cast<double>(n_);
+    grow_ = std::exp(m * kEps) * (1 + kMargin);
+    shrink_ = (1 - m * kEps) * (1 - kMargin);  // Bernoulli: (1 - eps)^n >= 1 - n eps
+    exact_up_ = std::exp(m * kDoubleEps) * (1 + kMargin);
+    exact_down_ = (1 - m * kDoubleEps) * (1 - kMargin);
+    lambda_ = g.min_cost_per_length * (1 - kMargin);
+    inv_lambda_ = (1 / lambda_) * (1 + kMargin);
+    up_.resize(static_cast<std::size_t>(n_));
+    resid_low_.resize(static_cast<std::size_t>(n_));
+  }
+
+  // Adds pivot p: its least costs (taken upward) and residual least costs.
+  void add_pivot(int p) {
+    std::vector<double> d;
+    exact_distances(g_, p, [](double w, bool) { return w; }, d);
+    for (double& x : d) x *= exact_up_;
+    cost_.push_back(d);
+    const double lambda = lambda_;
+    exact_distances(g_, p, [lambda](double w, bool diag) {
+      // rounded down, so that it never exceeds w - lambda * step
+      const double step = diag ? diagonal_length : 1.0;
+      const double r = w - lambda * step;
+      return std::max(0.0, r - 4 * kDoubleEps * (w + lambda * step));
+    }, d);
+    resid_.push_back(d);
+  }
+
+  // The pixel farthest (in cost) from all pivots so far.
+  int farthest(const std::vector<char>& taken) const {
+    int pick = -1;
+    double pick_value = -1;
+    for (int v = 0; v < n_; ++v) {
+      if (taken[v]) continue;
+      double lo = INFINITY;
+      for (const std::vector<double>& c : cost_) lo = std::min(lo, c[v]);
+      if (lo > pick_value) {
+        pick = v;
+        pick_value = lo;
+      }
+    }
+    return pick;
+  }
+
+  // For source s: the bound on every length its search can produce, and
+  // reach = E(s) / (1 - eps)^n for the live test within the search.
+  void evaluate(int s, double& max_length, double& reach) const {
+    double* const up = up_.data();
+    double* const low = resid_low_.data();
+    std::fill(up, up + n_, INFINITY);
+    std::fill(low, low + n_, 0.0);
+    for (const std::vector<double>& c : cost_) {
+      const double a = c[s];
+      const double* const d = c.data();
+      for (int v = 0; v < n_; ++v) up[v] = std::min(up[v], a + d[v]);
+    }
+    for (const std::vector<double>& r : resid_) {
+      const double b_low = r[s] * exact_down_, b_up = r[s] * exact_up_;
+      const double* const d = r.data();
+      for (int v = 0; v < n_; ++v) {
+        // D'(s, v) >= D'(q, v) - D'(q, s) and >= D'(q, s) - D'(q, v)
+        const double gap = std::max(d[v] * exact_down_ - b_up, b_low - d[v] * exact_up_);
+        low[v] = std::max(low[v], gap);
+      }
+    }
+    double worst_cost = 0, worst_excess = 0;
+    for (int v = 0; v < n_; ++v) {
+      worst_cost = std::max(worst_cost, up[v]);
+      // S - D' with S <= C / (1 - eps)^n, C = grow (D + n tol) + tol
+      const double excess = (grow_ * (up[v] + n_ * kTol) + kTol) / shrink_ - low[v];
+      worst_excess = std::max(worst_excess, excess);
+    }
+    if (!(worst_cost < INFINITY) || !(worst_excess < INFINITY)) {
+      max_length = INFINITY;
+      reach = INFINITY;
+      return;
+    }
+    max_length = grow_ * worst_excess * inv_lambda_ * (1 + kMargin);
+    reach = (grow_ * (worst_cost + n_ * kTol) + kTol) / shrink_ * (1 + kMargin);
+  }
+
+  // The live test for a source of the given reach against a target length.
+  entry_bound for_target(double reach, double target) const {
+    entry_bound b;
+    b.inv_rho = inv_lambda_;
+    const double t = target / grow_ - reach * inv_lambda_;
+    b.threshold = t - kMargin * (std::fabs(target) + reach * inv_lambda_ + 1);
+    return b;
+  }
+
+ private:
+  const cluster_graph& g_;
+  int n_;
+  double grow_, shrink_, exact_up_, exact_down_, lambda_, inv_lambda_;
+  std::vector<std::vector<double>> cost_;   // upper bounds of D(p, .) per pivot
+  std::vector<std::vector<double>> resid_;  // computed D'(q, .) per pivot
+  mutable std::vector<double> up_, resid_low_;
+};
+
+}  // namespace
+
 void laengsterPfad(const std::vector<punkt>& cluster, int n) {
   cluster_graph g;
   g.build(cluster, predecessor_x);
   search_space ws(n);
   std::vector<punkt> path;  // the path stack: its back is the top
   best_pair best;
-  for (int s = 0; s < n; ++s) {
-    search_from(g, s, ws, best);
-    searches_run += 1;
-    if (best.start == s) rebuild_path(path, best, ws, cluster, n);
+
+  const bool prune = prune_searches && n >= kMinPruned && g.weights_regular &&
+                     g.min_cost_per_length > 0 && std::isfinite(g.min_cost_per_length) &&
+                     static_cast<double>(n) * kEps < 0.25;
+  if (!prune) {
+    for (int s = 0; s < n; ++s) {
+      complete_search(g, s, ws, best);
+      searches_run += 1;
+      if (best.start == s) rebuild_path(path, best, ws, cluster, n);
+    }
+  } else {
+    // Runs the complete search from s with its own best pair and merges
+    // it; the path is rebuilt whenever the merged pair comes from this
+    // search, while its predecessors are at hand.
+    std::vector<char> done(static_cast<std::size_t>(n), 0);
+    auto merge = [&](const best_pair& own) {
+      if (beats(own, best)) {
+        best = own;
+        rebuild_path(path, best, ws, cluster, n);
+      }
+    };
+    source_bounds bounds(g);
+    std::vector<char> taken(static_cast<std::size_t>(n), 0);
+    int p = 0;
+    for (int k = 0; k < kPivots && p >= 0; ++k) {
+      bounds.add_pivot(p);
+      taken[p] = 1;
+      p = bounds.farthest(taken);
+    }
+    for (int s : {0, -1}) {
+      if (s < 0) {
+        std::vector<char> none(static_cast<std::size_t>(n), 0);
+        none[0] = 1;
+        s = bounds.farthest(none);
+        if (s < 0) continue;
+      }
+      if (done[s]) continue;
+      best_pair own;
+      complete_search(g, s, ws, own);
+      searches_run += 1;
+      done[s] = 1;
+      merge(own);
+    }
+    for (int s = 0; s < n; ++s) {
+      if (done[s]) continue;
+      double max_length, reach;
+      bounds.evaluate(s, max_length, reach);
+      if (max_length < static_cast<double>(best.length)) continue;  // s cannot matter
+      const entry_bound bound = bounds.for_target(reach, best.length);
+      best_pair own;
+      search_from<true>(g, s, ws, own, bound, best.length,
+                        [&](float target) { return bounds.for_target(reach, target); });
+      searches_run += 1;
+      merge(own);
+    }
   }
   store_last_search(cluster, ws);
 
@@ -173,6 +492,6 @@ double floor_searches(const cluster_graph& g, const std::vector<int>& sources) {
 double complete_searches(const cluster_graph& g, const std::vector<int>& sources) {
   search_space ws(g.n);
   best_pair best;
-  for (int s : sources) search_from(g, s, ws, best);
+  for (int s : sources) complete_search(g, s, ws, best);
   return static_cast<double>(sources.size());
 }
