@@ -4,6 +4,7 @@
 #include "path_search.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <functional>
 #include <queue>
@@ -52,8 +53,10 @@ inline bool better(float length, float dist, const best_pair& best) {
 struct entry_bound {
   double inv_rho = 0;
   double threshold = 0;
+  double max_dist = INFINITY;  // no entry above this cost can matter
   bool live(float dist, float length) const {
-    return static_cast<double>(length) - static_cast<double>(dist) * inv_rho >= threshold;
+    return static_cast<double>(dist) <= max_dist &&
+           static_cast<double>(length) - static_cast<double>(dist) * inv_rho >= threshold;
   }
 };
 
@@ -238,7 +241,7 @@ constexpr double kEps = 1.0 / 8388608.0;        // 2^-23
 constexpr double kDoubleEps = 1.0 / 9007199254740992.0;  // 2^-53
 constexpr double kTol = 0.0001;
 constexpr double kMargin = 1e-9;
-constexpr int kPivots = 8;
+constexpr int kNear = 4;    // pivots that bound each target
 constexpr int kMinPruned = 32;  // smaller clusters are searched completely
 
 // True when candidate a beats the best pair b of an earlier or later
@@ -294,95 +297,133 @@ class source_bounds {
     exact_down_ = (1 - m * kDoubleEps) * (1 - kMargin);
     lambda_ = g.min_cost_per_length * (1 - kMargin);
     inv_lambda_ = (1 / lambda_) * (1 + kMargin);
-    up_.resize(static_cast<std::size_t>(n_));
-    resid_low_.resize(static_cast<std::size_t>(n_));
+    nearest_.assign(static_cast<std::size_t>(n_) * kNear, near_pivot{-1, INFINITY});
+    lo_.assign(static_cast<std::size_t>(n_), INFINITY);
   }
 
-  // Adds pivot p: its least costs (taken upward) and residual least costs.
+  int pivots() const { return static_cast<int>(cost_.size()); }
+
+  // Adds pivot p: its least costs and residual least costs, each stored as
+  // the float interval that holds the exact value.
   void add_pivot(int p) {
-    std::vector<double> d;
+    std::vector<double> d, r;
     exact_distances(g_, p, [](double w, bool) { return w; }, d);
-    for (double& x : d) x *= exact_up_;
-    cost_.push_back(d);
     const double lambda = lambda_;
     exact_distances(g_, p, [lambda](double w, bool diag) {
       // rounded down, so that it never exceeds w - lambda * step
       const double step = diag ? diagonal_length : 1.0;
-      const double r = w - lambda * step;
-      return std::max(0.0, r - 4 * kDoubleEps * (w + lambda * step));
-    }, d);
-    resid_.push_back(d);
+      const double x = w - lambda * step;
+      return std::max(0.0, x - 4 * kDoubleEps * (w + lambda * step));
+    }, r);
+    const int index = pivots();
+    std::vector<float> cost_hi(d.size()), resid_lo(r.size()), resid_hi(r.size());
+    for (std::size_t v = 0; v < d.size(); ++v) {
+      cost_hi[v] = round_up(d[v] * exact_up_);
+      resid_lo[v] = round_down(r[v] * exact_down_);
+      resid_hi[v] = round_up(r[v] * exact_up_);
+      lo_[v] = std::min(lo_[v], d[v]);
+      // keep the kNear pivots nearest to v, nearest first
+      near_pivot* near = &nearest_[v * kNear];
+      near_pivot c{index, d[v]};
+      for (int j = 0; j < kNear; ++j)
+        if (c.cost < near[j].cost || near[j].pivot < 0) std::swap(c, near[j]);
+    }
+    cost_.push_back(std::move(cost_hi));
+    resid_lo_.push_back(std::move(resid_lo));
+    resid_hi_.push_back(std::move(resid_hi));
   }
 
-  // The pixel farthest (in cost) from all pivots so far.
-  int farthest(const std::vector<char>& taken) const {
+  // The pixel farthest (in cost) from all pivots so far, or -1.
+  int farthest() const {
     int pick = -1;
     double pick_value = -1;
-    for (int v = 0; v < n_; ++v) {
-      if (taken[v]) continue;
-      double lo = INFINITY;
-      for (const std::vector<double>& c : cost_) lo = std::min(lo, c[v]);
-      if (lo > pick_value) {
+    for (int v = 0; v < n_; ++v)
+      if (lo_[v] > pick_value && lo_[v] > 0) {
         pick = v;
-        pick_value = lo;
+        pick_value = lo_[v];
       }
-    }
-    return pick;
+    return pick_value < INFINITY ? pick : -1;
   }
 
   // For source s: the bound on every length its search can produce, and
-  // reach = E(s) / (1 - eps)^n for the live test within the search.
-  void evaluate(int s, double& max_length, double& reach) const {
-    double* const up = up_.data();
-    double* const low = resid_low_.data();
-    std::fill(up, up + n_, INFINITY);
-    std::fill(low, low + n_, 0.0);
-    for (const std::vector<double>& c : cost_) {
-      const double a = c[s];
-      const double* const d = c.data();
-      for (int v = 0; v < n_; ++v) up[v] = std::min(up[v], a + d[v]);
+  // the live test for its entries against the target length.  Each target
+  // is bounded through its nearest pivots, where the triangle inequality is
+  // tightest.  Only targets whose own bound reaches the target can matter,
+  // so E(s) is taken over those alone: the entries of the others can change
+  // no pair whatever they cost, and the target only grows in the search.
+  void evaluate(int s, double target, double& max_length, entry_bound& bound) const {
+    const int k = pivots();
+    at_s_.resize(static_cast<std::size_t>(3 * k));
+    for (int p = 0; p < k; ++p) {
+      at_s_[3 * p] = cost_[p][s];
+      at_s_[3 * p + 1] = resid_lo_[p][s];
+      at_s_[3 * p + 2] = resid_hi_[p][s];
     }
-    for (const std::vector<double>& r : resid_) {
-      const double b_low = r[s] * exact_down_, b_up = r[s] * exact_up_;
-      const double* const d = r.data();
-      for (int v = 0; v < n_; ++v) {
-        // D'(s, v) >= D'(q, v) - D'(q, s) and >= D'(q, s) - D'(q, v)
-        const double gap = std::max(d[v] * exact_down_ - b_up, b_low - d[v] * exact_up_);
-        low[v] = std::max(low[v], gap);
-      }
-    }
-    double worst_cost = 0, worst_excess = 0;
+    // a target's length bound is grow * (S - D') / lambda, S the bound on
+    // its chain's exact weights: S <= C / (1 - eps)^n, C = grow (D + n tol) + tol
+    const double scale = grow_ * inv_lambda_ * (1 + kMargin);
+    const double ntol = n_ * kTol;
+    double worst_cost = 0, worst_length = 0;
     for (int v = 0; v < n_; ++v) {
-      worst_cost = std::max(worst_cost, up[v]);
-      // S - D' with S <= C / (1 - eps)^n, C = grow (D + n tol) + tol
-      const double excess = (grow_ * (up[v] + n_ * kTol) + kTol) / shrink_ - low[v];
-      worst_excess = std::max(worst_excess, excess);
+      const near_pivot* near = &nearest_[static_cast<std::size_t>(v) * kNear];
+      double up = INFINITY, low = 0;
+      for (int j = 0; j < kNear; ++j) {
+        const int p = near[j].pivot;
+        if (p < 0) break;
+        up = std::min(up, static_cast<double>(at_s_[3 * p]) + cost_[p][v]);
+        // D'(s, v) >= D'(q, v) - D'(q, s) and >= D'(q, s) - D'(q, v)
+        low = std::max(low, std::max(static_cast<double>(resid_lo_[p][v]) - at_s_[3 * p + 2],
+                                     static_cast<double>(at_s_[3 * p + 1]) - resid_hi_[p][v]));
+      }
+      const double cost = grow_ * (up + ntol) + kTol;
+      const double length = (cost / shrink_ - low) * scale;
+      worst_length = std::max(worst_length, length);
+      if (length >= target) worst_cost = std::max(worst_cost, cost);
     }
-    if (!(worst_cost < INFINITY) || !(worst_excess < INFINITY)) {
-      max_length = INFINITY;
-      reach = INFINITY;
-      return;
-    }
-    max_length = grow_ * worst_excess * inv_lambda_ * (1 + kMargin);
-    reach = (grow_ * (worst_cost + n_ * kTol) + kTol) / shrink_ * (1 + kMargin);
+    max_length = worst_length < INFINITY ? worst_length : INFINITY;
+    reach_ = worst_cost < INFINITY ? worst_cost * (1 + kMargin) : INFINITY;
+    bound = for_target(target);
   }
 
-  // The live test for a source of the given reach against a target length.
-  entry_bound for_target(double reach, double target) const {
+  // The live test for the entries of the source last evaluated.
+  entry_bound for_target(double target) const {
     entry_bound b;
     b.inv_rho = inv_lambda_;
+    b.max_dist = reach_;
+    const double reach = reach_ / shrink_ * (1 + kMargin);
     const double t = target / grow_ - reach * inv_lambda_;
     b.threshold = t - kMargin * (std::fabs(target) + reach * inv_lambda_ + 1);
     return b;
   }
 
  private:
+  struct near_pivot {
+    int pivot;
+    double cost;
+  };
+  static float round_up(double x) {
+    if (!(x < static_cast<double>(FLT_MAX))) return INFINITY;
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) < x) f = std::nextafter(f, INFINITY);
+    return f;
+  }
+  static float round_down(double x) {
+    if (!(x < static_cast<double>(FLT_MAX))) return x < INFINITY ? FLT_MAX : INFINITY;
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) > x) f = std::nextafter(f, -INFINITY);
+    return f;
+  }
+
   const cluster_graph& g_;
   int n_;
   double grow_, shrink_, exact_up_, exact_down_, lambda_, inv_lambda_;
-  std::vector<std::vector<double>> cost_;   // upper bounds of D(p, .) per pivot
-  std::vector<std::vector<double>> resid_;  // computed D'(q, .) per pivot
-  mutable std::vector<double> up_, resid_low_;
+  std::vector<std::vector<float>> cost_;      // D(p, .) rounded up, per pivot
+  std::vector<std::vector<float>> resid_lo_;  // D'(p, .) rounded down
+  std::vector<std::vector<float>> resid_hi_;  // D'(p, .) rounded up
+  std::vector<near_pivot> nearest_;           // kNear nearest pivots of each pixel
+  std::vector<double> lo_;                    // cost to the nearest pivot
+  mutable std::vector<float> at_s_;
+  mutable double reach_ = INFINITY;  // E(s) of the source last evaluated
 };
 
 }  // namespace
@@ -415,18 +456,23 @@ void laengsterPfad(const std::vector<punkt>& cluster, int n) {
       }
     };
     source_bounds bounds(g);
-    std::vector<char> taken(static_cast<std::size_t>(n), 0);
-    int p = 0;
-    for (int k = 0; k < kPivots && p >= 0; ++k) {
-      bounds.add_pivot(p);
-      taken[p] = 1;
-      p = bounds.farthest(taken);
-    }
-    for (int s : {0, -1}) {
+    // Pivots, farthest first: about one per hundred pixels, so that every
+    // pixel on the rim has one near it.
+    const int pivots = std::max(8, std::min(32, n / 100));
+    for (int p = 0; p >= 0 && bounds.pivots() < pivots; p = bounds.farthest()) bounds.add_pivot(p);
+    searches_run += 2 * bounds.pivots();  // the two pivot searches are counted as work
+    const int second = bounds.pivots() > 1 ? -1 : 0;
+    for (int s : {0, second}) {
       if (s < 0) {
-        std::vector<char> none(static_cast<std::size_t>(n), 0);
-        none[0] = 1;
-        s = bounds.farthest(none);
+        // the pixel farthest from the first source, for a long crack early
+        std::vector<double> d;
+        exact_distances(g, 0, [](double w, bool) { return w; }, d);
+        double far = -1;
+        for (int v = 0; v < n; ++v)
+          if (d[v] < INFINITY && d[v] > far) {
+            far = d[v];
+            s = v;
+          }
         if (s < 0) continue;
       }
       if (done[s]) continue;
@@ -438,13 +484,13 @@ void laengsterPfad(const std::vector<punkt>& cluster, int n) {
     }
     for (int s = 0; s < n; ++s) {
       if (done[s]) continue;
-      double max_length, reach;
-      bounds.evaluate(s, max_length, reach);
+      double max_length;
+      entry_bound bound;
+      bounds.evaluate(s, best.length, max_length, bound);
       if (max_length < static_cast<double>(best.length)) continue;  // s cannot matter
-      const entry_bound bound = bounds.for_target(reach, best.length);
       best_pair own;
       search_from<true>(g, s, ws, own, bound, best.length,
-                        [&](float target) { return bounds.for_target(reach, target); });
+                        [&](float target) { return bounds.for_target(target); });
       searches_run += 1;
       merge(own);
     }
