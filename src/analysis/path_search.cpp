@@ -291,8 +291,7 @@ class source_bounds {
  public:
   explicit source_bounds(const cluster_graph& g) : g_(g), n_(g.n) {
     const double m = static_cast<double>(n_);
-    grow_ = std::exp(m * kEps) * (1 + kMargin);
-    shrink_ = (1 - m * kEps) * (1 - kMargin);  // Bernoulli: (1 - eps)^n >= 1 - n eps
+    set_steps(m);
     exact_up_ = std::exp(m * kDoubleEps) * (1 + kMargin);
     exact_down_ = (1 - m * kDoubleEps) * (1 - kMargin);
     lambda_ = g.min_cost_per_length * (1 - kMargin);
@@ -303,11 +302,36 @@ class source_bounds {
 
   int pivots() const { return static_cast<int>(cost_.size()); }
 
-  // Adds pivot p: its least costs and residual least costs, each stored as
-  // the float interval that holds the exact value.
-  void add_pivot(int p) {
-    std::vector<double> d, r;
-    exact_distances(g_, p, [](double w, bool) { return w; }, d);
+  // The rounding allowances for chains and least-cost paths of at most m
+  // steps (n - 1 always holds).
+  void set_steps(double m) {
+    steps_ = m;
+    grow_ = std::exp(m * kEps) * (1 + kMargin);
+    shrink_ = (1 - m * kEps) * (1 - kMargin);  // Bernoulli: (1 - eps)^m >= 1 - m eps
+  }
+
+  // Fewer steps than n, from the first pivot's costs f: every cost in the
+  // cluster is at most D_max = 2 max_v D(p, v), so a least-cost path has at
+  // most D_max / lambda steps (each weighs at least lambda), a chain of
+  // cost c <= C_max = grow (D_max + n tol) + tol at most C_max / ((1 -
+  // eps)^n lambda) steps (by (b)), both below the m returned.  Call before
+  // the first add_pivot().
+  void narrow_steps(const std::vector<float>& f) {
+    double ecc = 0;
+    for (float x : f) ecc = std::max(ecc, x >= MAX ? INFINITY : static_cast<double>(x));
+    const double d_max = 2 * ecc / shrink_ * (1 + kMargin);
+    const double c_max = grow_ * (d_max + n_ * kTol) + kTol;
+    const double m = std::floor(std::max(d_max, c_max / shrink_) * inv_lambda_ * (1 + kMargin)) + 1;
+    if (m < steps_) set_steps(m);
+  }
+
+  // Adds pivot p, given f_p, the costs its complete search left: D(p, .)
+  // is bounded from above by f_p / (1 - eps)^n, and a residual search gives
+  // D'(p, .); each is stored as float rounded outward.
+  void add_pivot(int p, const std::vector<float>& f) {
+    std::vector<double> d(f.size()), r;
+    for (std::size_t v = 0; v < f.size(); ++v)
+      d[v] = f[v] >= MAX ? INFINITY : static_cast<double>(f[v]) / shrink_;
     const double lambda = lambda_;
     exact_distances(g_, p, [lambda](double w, bool diag) {
       // rounded down, so that it never exceeds w - lambda * step
@@ -316,11 +340,10 @@ class source_bounds {
       return std::max(0.0, x - 4 * kDoubleEps * (w + lambda * step));
     }, r);
     const int index = pivots();
-    std::vector<float> cost_hi(d.size()), resid_lo(r.size()), resid_hi(r.size());
+    std::vector<float> cost_hi(d.size()), resid_lo(r.size());
     for (std::size_t v = 0; v < d.size(); ++v) {
-      cost_hi[v] = round_up(d[v] * exact_up_);
+      cost_hi[v] = round_up(d[v] * (1 + kMargin));
       resid_lo[v] = round_down(r[v] * exact_down_);
-      resid_hi[v] = round_up(r[v] * exact_up_);
       lo_[v] = std::min(lo_[v], d[v]);
       // keep the kNear pivots nearest to v, nearest first
       near_pivot* near = &nearest_[v * kNear];
@@ -330,7 +353,35 @@ class source_bounds {
     }
     cost_.push_back(std::move(cost_hi));
     resid_lo_.push_back(std::move(resid_lo));
-    resid_hi_.push_back(std::move(resid_hi));
+  }
+
+  // Prepares the quick test: for each pivot p, the largest
+  // grow / shrink * D(p, v) + D'(p, v) over the pixels v nearest to p.
+  void finish() {
+    const double k = grow_ / shrink_;
+    cell_.assign(cost_.size(), 0.0);
+    for (int v = 0; v < n_; ++v) {
+      const int p = nearest_[static_cast<std::size_t>(v) * kNear].pivot;
+      const double r = p < 0 ? INFINITY : k * cost_[p][v] + resid_hi(p, v);
+      if (p < 0 || !(r < INFINITY)) {
+        cell_.assign(cost_.size(), INFINITY);
+        return;
+      }
+      cell_[p] = std::max(cell_[p], r);
+    }
+  }
+
+  // A looser bound than evaluate() in O(pivots): for v nearest to p,
+  // S - D'(s, v) <= grow / shrink (D(p, s) + D(p, v)) + (grow n tol + tol) /
+  // shrink - D'(p, s) + D'(p, v).
+  double quick_length(int s) const {
+    const double k = grow_ / shrink_;
+    double worst = 0;
+    for (std::size_t p = 0; p < cost_.size(); ++p)
+      worst = std::max(worst, k * cost_[p][s] - resid_lo_[p][s] + cell_[p]);
+    worst += (grow_ * steps_ * kTol + kTol) / shrink_;
+    return worst < INFINITY ? worst * grow_ * inv_lambda_ * (1 + kMargin) * (1 + kMargin)
+                            : INFINITY;
   }
 
   // The pixel farthest (in cost) from all pivots so far, or -1.
@@ -357,12 +408,12 @@ class source_bounds {
     for (int p = 0; p < k; ++p) {
       at_s_[3 * p] = cost_[p][s];
       at_s_[3 * p + 1] = resid_lo_[p][s];
-      at_s_[3 * p + 2] = resid_hi_[p][s];
+      at_s_[3 * p + 2] = resid_hi(p, s);
     }
     // a target's length bound is grow * (S - D') / lambda, S the bound on
     // its chain's exact weights: S <= C / (1 - eps)^n, C = grow (D + n tol) + tol
     const double scale = grow_ * inv_lambda_ * (1 + kMargin);
-    const double ntol = n_ * kTol;
+    const double ntol = steps_ * kTol;
     double worst_cost = 0, worst_length = 0;
     for (int v = 0; v < n_; ++v) {
       const near_pivot* near = &nearest_[static_cast<std::size_t>(v) * kNear];
@@ -373,7 +424,7 @@ class source_bounds {
         up = std::min(up, static_cast<double>(at_s_[3 * p]) + cost_[p][v]);
         // D'(s, v) >= D'(q, v) - D'(q, s) and >= D'(q, s) - D'(q, v)
         low = std::max(low, std::max(static_cast<double>(resid_lo_[p][v]) - at_s_[3 * p + 2],
-                                     static_cast<double>(at_s_[3 * p + 1]) - resid_hi_[p][v]));
+                                     static_cast<double>(at_s_[3 * p + 1]) - resid_hi(p, v)));
       }
       const double cost = grow_ * (up + ntol) + kTol;
       const double length = (cost / shrink_ - low) * scale;
@@ -401,6 +452,12 @@ class source_bounds {
     int pivot;
     double cost;
   };
+  // An upper bound of D'(p, v) from its stored lower bound: the float
+  // rounding took off less than 2^-23 relatively, the double search's
+  // factors (1 +- 2^-53)^n add less than 1e-6 for any n below 2^31.
+  double resid_hi(int p, int v) const {
+    return static_cast<double>(resid_lo_[p][v]) * (1 + 2e-6) + 1e-37;
+  }
   static float round_up(double x) {
     if (!(x < static_cast<double>(FLT_MAX))) return INFINITY;
     float f = static_cast<float>(x);
@@ -416,13 +473,13 @@ class source_bounds {
 
   const cluster_graph& g_;
   int n_;
-  double grow_, shrink_, exact_up_, exact_down_, lambda_, inv_lambda_;
+  double steps_, grow_, shrink_, exact_up_, exact_down_, lambda_, inv_lambda_;
   std::vector<std::vector<float>> cost_;      // D(p, .) rounded up, per pivot
   std::vector<std::vector<float>> resid_lo_;  // D'(p, .) rounded down
-  std::vector<std::vector<float>> resid_hi_;  // D'(p, .) rounded up
   std::vector<near_pivot> nearest_;           // kNear nearest pivots of each pixel
   std::vector<double> lo_;                    // cost to the nearest pivot
-  mutable std::vector<float> at_s_;
+  std::vector<double> cell_;                  // per pivot, for quick_length()
+  mutable std::vector<double> at_s_;
   mutable double reach_ = INFINITY;  // E(s) of the source last evaluated
 };
 
@@ -456,34 +513,26 @@ void laengsterPfad(const std::vector<punkt>& cluster, int n) {
       }
     };
     source_bounds bounds(g);
-    // Pivots, farthest first: about one per hundred pixels, so that every
-    // pixel on the rim has one near it.
-    const int pivots = std::max(8, std::min(32, n / 100));
-    for (int p = 0; p >= 0 && bounds.pivots() < pivots; p = bounds.farthest()) bounds.add_pivot(p);
-    searches_run += 2 * bounds.pivots();  // the two pivot searches are counted as work
-    const int second = bounds.pivots() > 1 ? -1 : 0;
-    for (int s : {0, second}) {
-      if (s < 0) {
-        // the pixel farthest from the first source, for a long crack early
-        std::vector<double> d;
-        exact_distances(g, 0, [](double w, bool) { return w; }, d);
-        double far = -1;
-        for (int v = 0; v < n; ++v)
-          if (d[v] < INFINITY && d[v] > far) {
-            far = d[v];
-            s = v;
-          }
-        if (s < 0) continue;
-      }
-      if (done[s]) continue;
+    // Pivots, farthest first (the first source, the pixel farthest from
+    // it, ...), so that a long crack is found at once and the rim, where
+    // the far ends lie, is dense with pivots.  Their complete searches are
+    // searches of the stage; their residual searches are counted as well.
+    // The bound tables hold 8 bytes per pixel and pivot; they are kept
+    // below 64 MB.
+    const int pivots = std::max(8, std::min({1024, n / 25, (1 << 23) / n}));
+    for (int p = 0; p >= 0 && bounds.pivots() < pivots; p = bounds.farthest()) {
       best_pair own;
-      complete_search(g, s, ws, own);
-      searches_run += 1;
-      done[s] = 1;
+      complete_search(g, p, ws, own);
+      searches_run += 2;
+      done[p] = 1;
       merge(own);
+      if (p == 0) bounds.narrow_steps(ws.dist);
+      bounds.add_pivot(p, ws.dist);
     }
+    bounds.finish();
     for (int s = 0; s < n; ++s) {
       if (done[s]) continue;
+      if (bounds.quick_length(s) < static_cast<double>(best.length)) continue;
       double max_length;
       entry_bound bound;
       bounds.evaluate(s, best.length, max_length, bound);
