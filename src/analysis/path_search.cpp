@@ -369,6 +369,20 @@ class source_bounds {
       }
       cell_[p] = std::max(cell_[p], r);
     }
+    // each pixel's nearest pivots with their values at the pixel, in one
+    // sequential array for evaluate(); a missing pivot points at a dummy
+    // slot (index k) that bounds nothing
+    const int dummy = pivots();
+    near_values_.resize(static_cast<std::size_t>(n_) * kNear);
+    for (int v = 0; v < n_; ++v) {
+      for (int j = 0; j < kNear; ++j) {
+        const std::size_t at = static_cast<std::size_t>(v) * kNear + j;
+        const int p = nearest_[at].pivot;
+        near_values_[at] = p < 0 ? near_value{dummy, INFINITY, 0.0f, 0.0f}
+                                 : near_value{p, cost_[p][v], resid_lo_[p][v],
+                                              round_up(resid_hi(p, v))};
+      }
+    }
   }
 
   // A looser bound than evaluate() in O(pivots): for v nearest to p,
@@ -404,27 +418,29 @@ class source_bounds {
   // no pair whatever they cost, and the target only grows in the search.
   void evaluate(int s, double target, double& max_length, entry_bound& bound) const {
     const int k = pivots();
-    at_s_.resize(static_cast<std::size_t>(3 * k));
+    at_s_.resize(static_cast<std::size_t>(3 * (k + 1)));
     for (int p = 0; p < k; ++p) {
       at_s_[3 * p] = cost_[p][s];
       at_s_[3 * p + 1] = resid_lo_[p][s];
       at_s_[3 * p + 2] = resid_hi(p, s);
     }
+    at_s_[3 * k] = INFINITY;
+    at_s_[3 * k + 1] = 0;
+    at_s_[3 * k + 2] = INFINITY;
+    const double* const at = at_s_.data();
     // a target's length bound is grow * (S - D') / lambda, S the bound on
     // its chain's exact weights: S <= C / (1 - eps)^n, C = grow (D + n tol) + tol
     const double scale = grow_ * inv_lambda_ * (1 + kMargin);
     const double ntol = steps_ * kTol;
     double worst_cost = 0, worst_length = 0;
-    for (int v = 0; v < n_; ++v) {
-      const near_pivot* near = &nearest_[static_cast<std::size_t>(v) * kNear];
+    const near_value* near = near_values_.data();
+    for (int v = 0; v < n_; ++v, near += kNear) {
       double up = INFINITY, low = 0;
       for (int j = 0; j < kNear; ++j) {
-        const int p = near[j].pivot;
-        if (p < 0) break;
-        up = std::min(up, static_cast<double>(at_s_[3 * p]) + cost_[p][v]);
+        const double* const a = at + 3 * near[j].pivot;
+        up = std::min(up, a[0] + near[j].cost);
         // D'(s, v) >= D'(q, v) - D'(q, s) and >= D'(q, s) - D'(q, v)
-        low = std::max(low, std::max(static_cast<double>(resid_lo_[p][v]) - at_s_[3 * p + 2],
-                                     static_cast<double>(at_s_[3 * p + 1]) - resid_hi(p, v)));
+        low = std::max(low, std::max(near[j].resid_lo - a[2], a[1] - near[j].resid_hi));
       }
       const double cost = grow_ * (up + ntol) + kTol;
       const double length = (cost / shrink_ - low) * scale;
@@ -448,6 +464,12 @@ class source_bounds {
   }
 
  private:
+  struct near_value {
+    int pivot;
+    float cost;      // D(p, v), rounded up
+    float resid_lo;  // D'(p, v), rounded down
+    float resid_hi;  // D'(p, v), rounded up
+  };
   struct near_pivot {
     int pivot;
     double cost;
@@ -477,6 +499,7 @@ class source_bounds {
   std::vector<std::vector<float>> cost_;      // D(p, .) rounded up, per pivot
   std::vector<std::vector<float>> resid_lo_;  // D'(p, .) rounded down
   std::vector<near_pivot> nearest_;           // kNear nearest pivots of each pixel
+  std::vector<near_value> near_values_;       // their values, from finish()
   std::vector<double> lo_;                    // cost to the nearest pivot
   std::vector<double> cell_;                  // per pivot, for quick_length()
   mutable std::vector<double> at_s_;
