@@ -360,15 +360,17 @@ class source_bounds {
   void finish() {
     const double k = grow_ / shrink_;
     cell_.assign(cost_.size(), 0.0);
+    bool unbounded = false;
     for (int v = 0; v < n_; ++v) {
       const int p = nearest_[static_cast<std::size_t>(v) * kNear].pivot;
       const double r = p < 0 ? INFINITY : k * cost_[p][v] + resid_hi(p, v);
       if (p < 0 || !(r < INFINITY)) {
-        cell_.assign(cost_.size(), INFINITY);
-        return;
+        unbounded = true;
+        continue;
       }
       cell_[p] = std::max(cell_[p], r);
     }
+    if (unbounded) cell_.assign(cost_.size(), INFINITY);
     // each pixel's nearest pivots with their values at the pixel, in one
     // sequential array for evaluate(); a missing pivot points at a dummy
     // slot (index k) that bounds nothing
