@@ -177,9 +177,11 @@ void store_last_search(const std::vector<punkt>& cluster, const search_space& ws
 // below are the others.  Let eps = 2^-23 (a float rounding of a double sum
 // of floats errs by at most 2^-24 relatively, the double sum by 2^-53),
 // tol = 0.0001, n the cluster's size, D(a, b) the exact least cost between
-// a and b in real arithmetic, and lambda > 0 a number no greater than any
-// step's weight per unit length.  D' is the exact least cost under the
-// residual weights w - lambda * step >= 0.
+// a and b in real arithmetic, lambda > 0 a number no greater than any
+// step's weight per unit length (so no step weighs less than lambda), and
+// D' the exact least cost under the residual weights w - lambda * step,
+// which are >= 0.  m is a bound on the number of steps of chains and of
+// least-cost paths: n - 1, or the smaller bound of narrow_steps().
 //
 // Facts about one search, all from w >= 0:
 //  (a) A pushed cost fl(w + c) is never below the popped c, so the popped
@@ -190,49 +192,51 @@ void store_last_search(const std::vector<punkt>& cluster, const search_space& ws
 //      than f(v) + tol, and v's predecessor no longer changes.  A chain
 //      never visits a pixel twice (each push lowers the pixel's cost by
 //      more than tol while the chain's costs grow): at most n - 1 steps.
-//  (b) Along a chain of m steps, cost c >= (1 - eps)^m * (exact sum of its
-//      weights) and length l <= (1 + eps)^m * (l0 + exact sum of its step
+//  (b) Along a chain of j steps, cost c >= (1 - eps)^j * (exact sum of its
+//      weights) and length l <= (1 + eps)^j * (l0 + exact sum of its step
 //      lengths) from an earlier entry of length l0 on it.
-//  (c) f(v) <= (1 + eps)^n * (D(s, v) + n tol): along a least-cost path
-//      u0 = s, ..., um = v, when u_i's first entry is popped, u_{i+1}
+//  (c) f(v) <= (1 + eps)^m * (D(s, v) + m tol): along a least-cost path
+//      u0 = s, ..., uj = v, when u_i's first entry is popped, u_{i+1}
 //      either is relaxed to fl(w + f(u_i)) or already costs at most
 //      w + f(u_i) + tol; by induction f(u_{i+1}) <= (1 + eps)(f(u_i) + w +
 //      tol).  (If some u_i stays unreached the right-hand side exceeds MAX
 //      and the bound below proves nothing, which is safe.)
 //  (d) Weights are symmetric bit for bit (checked when the graph is
-//      built), so D and D' are metrics.  For pivots p, q the bounds below
-//      use D(s, v) <= D(p, s) + D(p, v) and D'(s, v) >= |D'(q, v) -
-//      D'(q, s)|, with D(p, .) and D'(q, .) from tolerance-free searches in
-//      double, whose results lie within a factor (1 +- 2^-53)^n of the
-//      exact values (taken outward with a margin of 1e-9).
+//      built), so D and D' are metrics.  A pivot p's complete search
+//      leaves f_p, and D(p, v) <= f_p(v) / (1 - eps)^m by (b); a residual
+//      search from p, tolerance-free in double, gives D'(p, v) within a
+//      factor (1 +- 2^-53)^n, taken outward.  Then D(s, v) <= D(p, s) +
+//      D(p, v) and D'(s, v) >= |D'(p, v) - D'(p, s)| for every pivot p.
 // Bound for a target v of the search from s: an accepted entry of v costs
-// at most C(s, v) = (1 + eps)^n (D(s, v) + n tol) + tol by (a) and (c);
-// its chain's exact weights sum to S <= C / (1 - eps)^n by (b); its chain's
+// at most C(s, v) = (1 + eps)^m (D(s, v) + m tol) + tol by (a) and (c);
+// its chain's exact weights sum to S <= C / (1 - eps)^m by (b); its chain's
 // exact residual weights sum to S - lambda * L >= D'(s, v), L being the
 // exact sum of its step lengths; so L <= (S - D'(s, v)) / lambda and its
-// length is at most (1 + eps)^n L.  The largest of these over v bounds
-// every length the search from s can produce.  If it lies strictly below
-// the best length already found, the source is skipped: the update needs a
-// length greater than, or equal to, the best one.
+// length is at most (1 + eps)^m L.  evaluate() takes the largest of these
+// over v, each v bounded through its nearest pivots; quick_length() a
+// looser form in O(pivots).  If the bound lies strictly below the best
+// length already found, the source is skipped: the update needs a length
+// greater than, or equal to, the best one.
 //
 // Within a search, an entry e (cost c_e, length l_e) can only lead to
-// accepted entries whose chains extend e's, of cost at most E(s) =
-// max_v C(s, v); they add exact weights of at most E(s) / (1 - eps)^n - c_e
-// by (b), hence exact length at most that over lambda, so their lengths
-// stay below (1 + eps)^n (l_e + (E(s) / (1 - eps)^n - c_e) / lambda).  When
-// no entry left in the queue reaches the best length so far (over all
-// sources, or within this search), the search stops: what it would still
-// accept can change no pair, and by (a) the predecessor chain of every
-// popped pixel, the best end's included, is the one the complete search
-// leaves.
+// accepted entries whose chains extend e's.  Only those at targets whose
+// own bound reaches the best length can matter, and they cost at most
+// E(s), the largest C(s, v) over such targets; they add exact weights of
+// at most E(s) / (1 - eps)^m - c_e by (b), hence exact length at most that
+// over lambda, so their lengths stay below (1 + eps)^m (l_e + (E(s) / (1 -
+// eps)^m - c_e) / lambda).  When no entry left in the queue reaches the
+// best length so far (over all sources, or within this search), the search
+// stops: what it would still accept can change no pair, and by (a) the
+// predecessor chain of every popped pixel, the best end's included, is the
+// one the complete search leaves.
 //
-// Order: two searches run first (the first source and the pixel farthest
-// from it, to find a long crack early), then the others in cluster-list
-// order.  Each keeps its own best pair, and the pairs are combined by
-// length, then cost, then source order, which is the choice the plain
-// order makes; the path is rebuilt from the winner's own search.  All
-// bound arithmetic is in double and rounded outward by margins of 1e-9
-// that dwarf its own rounding.
+// Order: the pivots' complete searches run first (the first source, then
+// farthest first, which finds a long crack at once), then the others in
+// cluster-list order.  Each search keeps its own best pair, and the pairs
+// are combined by length, then cost, then source order, which is the
+// choice the plain order makes; the path is rebuilt from the winner's own
+// search.  All bound arithmetic is in double and rounded outward by
+// margins of 1e-9 that dwarf its own rounding.
 // ---------------------------------------------------------------------
 
 namespace {
@@ -265,8 +269,6 @@ void exact_distances(const cluster_graph& g, int s, Weight weight, std::vector<d
   std::priority_queue<item, std::vector<item>, std::greater<item>> queue;
   d[s] = 0;
   queue.push({0.0, s});
-  const unsigned char* unused = nullptr;
-  (void)unused;
   while (!queue.empty()) {
     const item top = queue.top();
     queue.pop();
@@ -388,7 +390,7 @@ class source_bounds {
   }
 
   // A looser bound than evaluate() in O(pivots): for v nearest to p,
-  // S - D'(s, v) <= grow / shrink (D(p, s) + D(p, v)) + (grow n tol + tol) /
+  // S - D'(s, v) <= grow / shrink (D(p, s) + D(p, v)) + (grow m tol + tol) /
   // shrink - D'(p, s) + D'(p, v).
   double quick_length(int s) const {
     const double k = grow_ / shrink_;
@@ -431,12 +433,13 @@ class source_bounds {
     at_s_[3 * k + 2] = INFINITY;
     const double* const at = at_s_.data();
     // a target's length bound is grow * (S - D') / lambda, S the bound on
-    // its chain's exact weights: S <= C / (1 - eps)^n, C = grow (D + n tol) + tol
+    // its chain's exact weights: S <= C / (1 - eps)^m, C = grow (D + m tol) + tol
     const double scale = grow_ * inv_lambda_ * (1 + kMargin);
     const double ntol = steps_ * kTol;
     double worst_cost = 0, worst_length = 0;
     const near_value* near = near_values_.data();
     for (int v = 0; v < n_; ++v, near += kNear) {
+      if ((v & 255) == 0) search_poller.tick();
       double up = INFINITY, low = 0;
       for (int j = 0; j < kNear; ++j) {
         const double* const a = at + 3 * near[j].pivot;
@@ -557,6 +560,7 @@ void laengsterPfad(const std::vector<punkt>& cluster, int n) {
     bounds.finish();
     for (int s = 0; s < n; ++s) {
       if (done[s]) continue;
+      search_poller.tick();
       if (bounds.quick_length(s) < static_cast<double>(best.length)) continue;
       double max_length;
       entry_bound bound;
