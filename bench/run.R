@@ -162,6 +162,7 @@ peer_time <- function(case, cl) {
 
 run_case <- function(name, case, complete_max = 10000) {
   message("case ", name)
+  gc()
   reset_peak()
   first <- analyse(case)
   t_analysis <- median_time(function() analyse(case))
@@ -191,8 +192,8 @@ cases <- list(
   blob_n1600 = function() read_case_json(file.path(data_dir, "c_s1_n1600.json")),
   blob_n6400 = function() read_case_json(file.path(data_dir, "c_s1_n6400.json")),
   blob_n25600 = function() read_case_json(file.path(data_dir, "c_s1_n25600.json")),
-  thin_n2000 = function() thin_crack_case(2000, 640, 220),
-  thin_n10000 = function() thin_crack_case(10000, 3300, 420),
+  thin_n2000 = function() thin_crack_case(2000, 480, 220),
+  thin_n10000 = function() thin_crack_case(10000, 2400, 420),
   road_480x320 = function() read_case_json(file.path(data_dir, "a_s1_480x320.json")),
   many_4000x3000 = many_clusters_case
 )
@@ -213,6 +214,7 @@ if (grepl(case_filter, "reader_4000x3000")) {
     path <- tempfile(fileext = ".bmp")
     write_bmp(path, big$image, big$W)
     rbmp <- get("rbmp", envir = asNamespace("quarnel"))
+    gc()
     reset_peak()
     t <- median_time(function() rbmp(path))
     rows$reader <- data.frame(case = "reader_4000x3000", pixels = length(big$image), clusters = NA,
