@@ -42,6 +42,12 @@ pruning_cases <- function() {
       p(paint(grow_blob(size, 70, 70), function(n) rep(50, n)), alpha = 0, beta = 0)
     })
   }
+  cases$blob_large <- with_seed(502, {
+    p(paint(grow_blob(1600, 90, 90), function(n) stats::runif(n, 10, 95)))
+  })
+  cases$walk_long <- with_seed(503, {
+    p(paint(walk_crack(500, 160, 160), function(n) stats::runif(n, 10, 95)))
+  })
   cases$noisy_field <- with_seed(500, {
     p(matrix(stats::runif(90 * 70, 0, 255), 90, 70), threshold = 105, minSize = 30)
   })
