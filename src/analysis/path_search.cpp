@@ -246,6 +246,7 @@ constexpr double kDoubleEps = 1.0 / 9007199254740992.0;  // 2^-53
 constexpr double kTol = 0.0001;
 constexpr double kMargin = 1e-9;
 constexpr int kNear = 4;    // pivots that bound each target
+constexpr int kFirstPivots = 16;
 constexpr int kMinPruned = 32;  // smaller clusters are searched completely
 
 // True when candidate a beats the best pair b of an earlier or later
@@ -402,12 +403,12 @@ class source_bounds {
                             : INFINITY;
   }
 
-  // The pixel farthest (in cost) from all pivots so far, or -1.
-  int farthest() const {
+  // The wanted pixel farthest (in cost) from all pivots so far, or -1.
+  int farthest(const std::vector<char>& wanted) const {
     int pick = -1;
     double pick_value = -1;
     for (int v = 0; v < n_; ++v)
-      if (lo_[v] > pick_value && lo_[v] > 0) {
+      if (wanted[v] && lo_[v] > pick_value && lo_[v] > 0) {
         pick = v;
         pick_value = lo_[v];
       }
@@ -542,13 +543,17 @@ void laengsterPfad(const std::vector<punkt>& cluster, int n) {
     };
     source_bounds bounds(g);
     // Pivots, farthest first (the first source, the pixel farthest from
-    // it, ...), so that a long crack is found at once and the rim, where
-    // the far ends lie, is dense with pivots.  Their complete searches are
-    // searches of the stage; their residual searches are counted as well.
-    // The bound tables hold 8 bytes per pixel and pivot; they are kept
-    // below 64 MB.
+    // it, ...), so that a long crack is found at once.  After the first
+    // kFirstPivots, only pixels that may still end a pair as long as the
+    // best one (by the quick bound, taken as a source) are wanted: the
+    // bounds need to be tight at the far ends, not in between.  Which
+    // pixels become pivots affects only the speed.  Their complete searches
+    // are searches of the stage; their residual searches are counted as
+    // well.  The bound tables hold 8 bytes per pixel and pivot; they are
+    // kept below 64 MB.
     const int pivots = std::max(8, std::min({1024, n / 25, (1 << 23) / n}));
-    for (int p = 0; p >= 0 && bounds.pivots() < pivots; p = bounds.farthest()) {
+    std::vector<char> wanted(static_cast<std::size_t>(n), 1);
+    for (int p = 0; p >= 0 && bounds.pivots() < pivots; p = bounds.farthest(wanted)) {
       best_pair own;
       complete_search(g, p, ws, own);
       searches_run += 2;
@@ -556,6 +561,11 @@ void laengsterPfad(const std::vector<punkt>& cluster, int n) {
       merge(own);
       if (p == 0) bounds.narrow_steps(ws.dist);
       bounds.add_pivot(p, ws.dist);
+      if (bounds.pivots() >= kFirstPivots && bounds.pivots() % kFirstPivots == 0) {
+        bounds.finish();
+        for (int v = 0; v < n; ++v)
+          if (wanted[v] && bounds.quick_length(v) < static_cast<double>(best.length)) wanted[v] = 0;
+      }
     }
     bounds.finish();
     for (int s = 0; s < n; ++s) {
