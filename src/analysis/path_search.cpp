@@ -551,7 +551,9 @@ void laengsterPfad(const std::vector<punkt>& cluster, int n) {
     // are searches of the stage; their residual searches are counted as
     // well.  The bound tables hold 8 bytes per pixel and pivot; they are
     // kept below 64 MB.
-    const int pivots = std::max(8, std::min({1024, n / 25, (1 << 23) / n}));
+    // About 2 sqrt(n) pivots measured best on blobs and thin cracks.
+    const int root = static_cast<int>(2 * std::sqrt(static_cast<double>(n)));
+    const int pivots = std::max(8, std::min(root, (1 << 23) / n));
     std::vector<char> wanted(static_cast<std::size_t>(n), 1);
     for (int p = 0; p >= 0 && bounds.pivots() < pivots; p = bounds.farthest(wanted)) {
       best_pair own;
