@@ -247,7 +247,7 @@ constexpr double kTol = 0.0001;
 constexpr double kMargin = 1e-9;
 constexpr int kNear = 4;    // pivots that bound each target
 constexpr int kFirstPivots = 16;
-constexpr int kMinPruned = 32;  // smaller clusters are searched completely
+constexpr int kMinPruned = 256;  // smaller clusters are searched faster completely
 
 // True when candidate a beats the best pair b of an earlier or later
 // source: longer, or as long and cheaper, or equal in both and from an
