@@ -1,0 +1,53 @@
+# Crack width along each crack's path, as local thickness of its cluster.
+
+#' Widths of the cracks of an analysis result
+crack_widths <- function(x, pixel_size = 1) {
+  if (!inherits(x, "quarnel"))
+    stop("'x' must be a result of quarnel(), an object of class \"quarnel\"", call. = FALSE)
+  check_crack_parts(x)
+  if (!is.numeric(pixel_size) || length(pixel_size) != 1L || !is.finite(pixel_size) ||
+      pixel_size <= 0)
+    stop("'pixel_size' must be a single positive finite number", call. = FALSE)
+  pixel_size <- as.double(pixel_size)
+
+  profiles <- .Call("quarnel_widths", x$crackpaths, x$crackclusters, PACKAGE = "quarnel")
+  profiles <- lapply(profiles, function(w) w * pixel_size)
+
+  summary <- matrix(x$cracks, ncol = 6L, byrow = TRUE)
+  len <- summary[, 1L]
+  size <- summary[, 2L]
+  # A crack of length 0 is a single pixel: it has an area but no length to
+  # spread it over.
+  area_width <- ifelse(len > 0, size / len, NA_real_)
+  result <- data.frame(
+    crack = seq_along(profiles),
+    length = len * pixel_size,
+    mean = vapply(profiles, mean, numeric(1)),
+    median = vapply(profiles, stats::median, numeric(1)),
+    max = vapply(profiles, max, numeric(1)),
+    area_width = area_width * pixel_size
+  )
+  attr(result, "profiles") <- profiles
+  result
+}
+
+# The parts of a result that the widths are read from, checked before the
+# native code sees them.
+check_crack_parts <- function(x) {
+  bad <- function(what)
+    stop("'x' is not a well-formed \"quarnel\" result: ", what, call. = FALSE)
+  paths <- x[["crackpaths"]]
+  clusters <- x[["crackclusters"]]
+  cracks <- x[["cracks"]]
+  if (!is.list(paths) || !is.list(clusters) || !is.double(cracks))
+    bad("it needs the lists \"crackpaths\" and \"crackclusters\" and the double vector \"cracks\"")
+  n <- length(paths)
+  if (length(clusters) != n || length(cracks) != 6L * n)
+    bad("\"crackpaths\", \"crackclusters\" and \"cracks\" must describe the same number of cracks")
+  pairs <- function(v) is.integer(v) && length(v) %% 2L == 0L
+  if (!all(vapply(paths, pairs, logical(1))) || !all(vapply(clusters, pairs, logical(1))))
+    bad("every path and cluster must be an integer vector of x, y pairs")
+  if (any(lengths(paths) == 0L))
+    bad("every path must hold at least one pixel")
+  invisible(x)
+}
