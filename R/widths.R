@@ -2,8 +2,12 @@
 
 #' Widths of the cracks of an analysis result
 crack_widths <- function(x, pixel_size = 1) {
-  if (!inherits(x, "quarnel"))
-    stop("'x' must be a result of quarnel(), an object of class \"quarnel\"", call. = FALSE)
+  # The bare list of the native call is taken as well: the widths need
+  # nothing of what the class adds.
+  if (!is.list(x) || is.data.frame(x) ||
+      !all(c("crackpaths", "cracks", "crackclusters") %in% names(x)))
+    stop("'x' must be a result of quarnel(): a list with \"crackpaths\", \"cracks\" ",
+         "and \"crackclusters\"", call. = FALSE)
   check_crack_parts(x)
   if (!is.numeric(pixel_size) || length(pixel_size) != 1L || !is.finite(pixel_size) ||
       pixel_size <= 0)
@@ -40,7 +44,7 @@ check_crack_parts <- function(x) {
   clusters <- x[["crackclusters"]]
   cracks <- x[["cracks"]]
   if (!is.list(paths) || !is.list(clusters) || !is.double(cracks))
-    bad("it needs the lists \"crackpaths\" and \"crackclusters\" and the double vector \"cracks\"")
+    bad("\"crackpaths\" and \"crackclusters\" must be lists, \"cracks\" a double vector")
   n <- length(paths)
   if (length(clusters) != n || length(cracks) != 6L * n)
     bad("\"crackpaths\", \"crackclusters\" and \"cracks\" must describe the same number of cracks")
