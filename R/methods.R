@@ -82,7 +82,7 @@ as.data.frame.quarnel <- function(x, row.names = NULL, optional = FALSE, ...) {
 plot.quarnel <- function(x, image = attr(x, "image"), clusters = is.null(image),
                          col = "red", cluster.col = "orange", lwd = 2, cex = 1,
                          main = NULL, xlab = "y (matrix column)", ylab = "x (matrix row)",
-                         axes = TRUE, ...) {
+                         axes = TRUE, widths = FALSE, ...) {
   g <- attr(x, "grid")
   W <- g[["W"]]
   H <- g[["H"]]
@@ -94,6 +94,8 @@ plot.quarnel <- function(x, image = attr(x, "image"), clusters = is.null(image),
   }
   if (!is.logical(clusters) || length(clusters) != 1L || is.na(clusters))
     stop("'clusters' must be TRUE or FALSE", call. = FALSE)
+  if (!is.logical(widths) || length(widths) != 1L || is.na(widths))
+    stop("'widths' must be TRUE or FALSE", call. = FALSE)
   n <- length(x[["crackpaths"]])
   if (is.null(main)) main <- sprintf("%d %s", n, if (n == 1L) "crack" else "cracks")
 
@@ -133,7 +135,8 @@ plot.quarnel <- function(x, image = attr(x, "image"), clusters = is.null(image),
     graphics::image(seq_len(H), seq_len(W), t(index), col = c(greys, tinted),
                     breaks = seq(0.5, 2 * levels + 0.5), add = TRUE, useRaster = raster)
   }
-  for (v in x[["crackpaths"]]) {
+  if (widths) draw_width_paths(x, lwd = lwd, cex = cex, col = col)
+  else for (v in x[["crackpaths"]]) {
     if (!length(v)) next
     rows <- v[c(TRUE, FALSE)]
     cols <- v[c(FALSE, TRUE)]

@@ -55,3 +55,37 @@ check_crack_parts <- function(x) {
     bad("every path must hold at least one pixel")
   invisible(x)
 }
+
+# Draws every path of `x` with each step coloured by the local width there
+# (the mean of the widths at its two ends), its start and end marked in
+# `col`, and a legend of the width classes.  Used by plot.quarnel().
+draw_width_paths <- function(x, lwd, cex, col) {
+  profiles <- attr(crack_widths(x), "profiles")
+  all <- unlist(profiles, use.names = FALSE)
+  if (!length(all)) return(invisible())
+  # whole-pixel classes while they are few, rounder ones for wide cracks
+  breaks <- seq(floor(min(all)), ceiling(max(all)))
+  if (length(breaks) < 2L) breaks <- c(breaks, breaks + 1)
+  if (length(breaks) > 9L) breaks <- pretty(all, n = 7L)
+  classes <- length(breaks) - 1L
+  # (a diverging palette of one colour cannot be made, so take two)
+  palette <- grDevices::hcl.colors(max(classes, 2L), "Zissou 1")[seq_len(classes)]
+  colour_of <- function(w)
+    palette[findInterval(w, breaks, rightmost.closed = TRUE, all.inside = TRUE)]
+  for (k in seq_along(profiles)) {
+    v <- x[["crackpaths"]][[k]]
+    rows <- v[c(TRUE, FALSE)]
+    cols <- v[c(FALSE, TRUE)]
+    w <- profiles[[k]]
+    m <- length(rows)
+    if (m > 1L)
+      graphics::segments(cols[-m], rows[-m], cols[-1L], rows[-1L],
+                         col = colour_of((w[-m] + w[-1L]) / 2), lwd = lwd)
+    graphics::points(cols[1L], rows[1L], pch = 19, col = col, cex = cex)
+    graphics::points(cols[m], rows[m], pch = 15, col = col, cex = cex)
+  }
+  labels <- paste(format(breaks[-length(breaks)]), "-", format(breaks[-1L]))
+  graphics::legend("topright", legend = labels, col = palette, lwd = max(lwd, 2),
+                   title = "width (pixels)", bg = "white", cex = 0.8, inset = 0.01)
+  invisible()
+}

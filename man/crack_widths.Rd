@@ -48,17 +48,23 @@ point of its path, in the order of \code{x$crackpaths}, from the crack's
 start to its end.  Subsetting the data frame drops the attribute; take it
 first.
 }
-\seealso{\code{\link{quarnel}}}
+\seealso{\code{\link{quarnel}}; \code{\link{plot.quarnel}} with
+\code{widths = TRUE} draws each path coloured by its local width.}
 \examples{
+file <- system.file("extdata", "cracks.bmp", package = "quarnel")
+cracks <- quarnel(file, threshold = 100, alpha = 0.01, beta = 0.1,
+                  minSize = 20, quiet = TRUE)
+crack_widths(cracks)
+# in millimetres, at 0.1 mm per pixel, and the profile of the longest crack
+w <- crack_widths(cracks, pixel_size = 0.1)
+table(round(attr(w, "profiles")[[which.max(w$length)]], 3))
+
 # a crack that widens from one pixel to five
 m <- matrix(200, 20, 40)
 m[10, 3:12] <- 40
 m[9:11, 13:24] <- 40
 m[8:12, 25:37] <- 40
-x <- quarnel(m, W = nrow(m), threshold = 100, alpha = 0.01, beta = 0.1,
-             minSize = 10)
-crack_widths(x)
-# in millimetres, at 0.2 mm per pixel
-w <- crack_widths(x, pixel_size = 0.2)
-round(attr(w, "profiles")[[1]], 2)
+x <- quarnel(m, threshold = 100, alpha = 0.01, beta = 0.1, minSize = 10,
+             quiet = TRUE)
+round(attr(crack_widths(x), "profiles")[[1]], 2)
 }

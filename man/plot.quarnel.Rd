@@ -9,7 +9,8 @@ optionally every reported cluster is tinted.
 \usage{
 \method{plot}{quarnel}(x, image = attr(x, "image"), clusters = is.null(image),
      col = "red", cluster.col = "orange", lwd = 2, cex = 1, main = NULL,
-     xlab = "y (matrix column)", ylab = "x (matrix row)", axes = TRUE, ...)
+     xlab = "y (matrix column)", ylab = "x (matrix row)", axes = TRUE,
+     widths = FALSE, ...)
 }
 \arguments{
   \item{x}{a result of \code{\link{quarnel}}.}
@@ -25,6 +26,9 @@ optionally every reported cluster is tinted.
   \item{main, xlab, ylab}{titles; \code{main} defaults to the number of
     cracks.}
   \item{axes}{\code{FALSE} draws no axes.}
+  \item{widths}{\code{TRUE} colours every path by its local width (see
+    \code{\link{crack_widths}}), in classes shown in a legend, in pixels;
+    \code{col} then colours only the end marks.}
   \item{...}{further graphical parameters for \code{\link{title}}.}
 }
 \details{
@@ -40,7 +44,7 @@ value. Missing values are drawn black. Only base graphics are used, and
 no semi-transparent colours, so the plot looks the same on every device.
 }
 \value{\code{x}, invisibly.}
-\seealso{\code{\link{quarnel}}}
+\seealso{\code{\link{quarnel}}, \code{\link{crack_widths}}}
 \examples{
 file <- system.file("extdata", "cracks.bmp", package = "quarnel")
 cracks <- quarnel(file, threshold = 100, alpha = 0.01, beta = 0.1,
@@ -48,4 +52,5 @@ cracks <- quarnel(file, threshold = 100, alpha = 0.01, beta = 0.1,
 plot(cracks)
 plot(cracks, clusters = TRUE)
 plot(cracks, image = NULL)   # the clusters and paths alone
+plot(cracks, widths = TRUE)  # each path coloured by its width
 }

@@ -6,13 +6,8 @@ draw <- function(...) {
   matrix(ifelse(m == "+", 10, ifelse(m == "#", 40, 200)), nrow(m))
 }
 
-# The analysis result of an image, with the class and grid that crack_widths()
-# expects of it.
-analysed <- function(m, threshold = 100, minSize = 0) {
-  utils::capture.output(
-    r <- .Call("quarnel", as.double(m), nrow(m), threshold, 0.01, 0.1, minSize,
-               PACKAGE = "quarnel"))
-  structure(r, class = "quarnel", grid = c(W = nrow(m), H = ncol(m)))
+analysed <- function(m, threshold = 100, minSize = 0, ...) {
+  quarnel(m, threshold = threshold, alpha = 0.01, beta = 0.1, minSize = minSize, quiet = TRUE, ...)
 }
 
 # A result made by hand: one crack with the given cluster and path, both as
@@ -248,4 +243,27 @@ test_that("a cluster of ten thousand pixels with holes agrees with the definitio
   expect_gt(nrow(cluster), 10000)
   x <- by_hand(cluster, cbind(61, 4:118))
   expect_equal(profiles(crack_widths(x)), reference_widths(x))
+})
+
+test_that("plot colours the paths by width into a file, with or without cracks", {
+  m <- matrix(200, 20, 40)
+  m[10, 3:12] <- 40
+  m[9:11, 13:24] <- 40
+  m[8:12, 25:37] <- 40
+  m[3, 5:30] <- 40
+  cases <- list(
+    widening = analysed(m, keep.image = TRUE),
+    one_width = analysed(m[1:5, ]),
+    single_pixel = analysed(matrix(c(200, 40, 200, 200), 2)),
+    no_cracks = analysed(matrix(200, 5, 5)))
+  for (name in names(cases)) {
+    file <- tempfile(fileext = ".png")
+    grDevices::png(file, width = 400, height = 300)
+    shown <- withVisible(plot(cases[[name]], widths = TRUE, clusters = TRUE))
+    grDevices::dev.off()
+    expect_false(shown$visible, label = name)
+    expect_gt(file.size(file), 0, label = name)
+    unlink(file)
+  }
+  expect_error(plot(cases$widening, widths = NA), "'widths' must be TRUE or FALSE")
 })
