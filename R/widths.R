@@ -1,6 +1,7 @@
 # Crack width along each crack's path, as local thickness of its cluster.
 
-#' Widths of the cracks of an analysis result
+# One row per crack; the per-pixel widths along each path are the attribute
+# "profiles".
 crack_widths <- function(x, pixel_size = 1) {
   # The bare list of the native call is taken as well: the widths need
   # nothing of what the class adds.
@@ -17,9 +18,9 @@ crack_widths <- function(x, pixel_size = 1) {
   profiles <- .Call("quarnel_widths", x$crackpaths, x$crackclusters, PACKAGE = "quarnel")
   profiles <- lapply(profiles, function(w) w * pixel_size)
 
-  summary <- matrix(x$cracks, ncol = 6L, byrow = TRUE)
-  len <- summary[, 1L]
-  size <- summary[, 2L]
+  cracks <- matrix(x$cracks, ncol = 6L, byrow = TRUE)
+  len <- cracks[, 1L]
+  size <- cracks[, 2L]
   # A crack of length 0 is a single pixel: it has an area but no length to
   # spread it over.
   area_width <- ifelse(len > 0, size / len, NA_real_)
