@@ -29,19 +29,27 @@ std::vector<punkt> positions(const int* xy, R_xlen_t count) {
   return points;
 }
 
+// What the native phase reads and writes of one crack.  Taken from R before
+// the phase starts (INTEGER() may have to expand a compact vector, which
+// allocates), so that the phase itself never calls R.
+struct crack_vectors {
+  const int* path;
+  R_xlen_t path_count;
+  const int* cluster;
+  R_xlen_t cluster_count;
+  double* widths;
+};
+
 // The native phase: measures every crack and writes its widths into the
-// result vector made for it beforehand, so that R is not called here.
-void measure(SEXP paths, SEXP clusters, SEXP result) {
-  const R_xlen_t n = XLENGTH(paths);
+// result vector made for it beforehand.
+void measure(const crack_vectors* cracks, R_xlen_t n) {
   for (R_xlen_t k = 0; k < n; ++k) {
     poll_interrupt();
-    const SEXP path = VECTOR_ELT(paths, k);
-    const SEXP cluster = VECTOR_ELT(clusters, k);
+    const crack_vectors& c = cracks[k];
     try {
-      const std::vector<double> widths =
-          local_widths(positions(INTEGER(cluster), XLENGTH(cluster)),
-                       positions(INTEGER(path), XLENGTH(path)));
-      std::copy(widths.begin(), widths.end(), REAL(VECTOR_ELT(result, k)));
+      const std::vector<double> widths = local_widths(positions(c.cluster, c.cluster_count),
+                                                      positions(c.path, c.path_count));
+      std::copy(widths.begin(), widths.end(), c.widths);
     } catch (const analysis_error& e) {
       throw analysis_error("crack " + std::to_string(static_cast<long long>(k) + 1) + ": " +
                            e.what());
@@ -71,12 +79,21 @@ extern "C" SEXP quarnel_widths(SEXP paths, SEXP clusters) {
   check_positions(clusters, "crackclusters", n);
 
   SEXP result = Rf_protect(Rf_allocVector(VECSXP, n));
-  for (R_xlen_t k = 0; k < n; ++k)
-    SET_VECTOR_ELT(result, k, Rf_allocVector(REALSXP, XLENGTH(VECTOR_ELT(paths, k)) / 2));
+  // R_alloc'd: released by R when the call returns, also after an error.
+  crack_vectors* cracks =
+      reinterpret_cast<crack_vectors*>(R_alloc(static_cast<std::size_t>(n), sizeof(crack_vectors)));
+  for (R_xlen_t k = 0; k < n; ++k) {
+    const SEXP path = VECTOR_ELT(paths, k);
+    const SEXP cluster = VECTOR_ELT(clusters, k);
+    const SEXP widths = Rf_allocVector(REALSXP, XLENGTH(path) / 2);
+    SET_VECTOR_ELT(result, k, widths);
+    cracks[k] = crack_vectors{INTEGER(path), XLENGTH(path), INTEGER(cluster), XLENGTH(cluster),
+                              REAL(widths)};
+  }
 
   SEXP token = Rf_protect(R_MakeUnwindCont());
   current_unwind_token = token;
-  const native_outcome outcome = run_native([=] { measure(paths, clusters, result); });
+  const native_outcome outcome = run_native([=] { measure(cracks, n); });
   current_unwind_token = nullptr;
   finish_native(outcome, token);
   Rf_unprotect(2);

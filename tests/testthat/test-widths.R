@@ -167,6 +167,9 @@ test_that("one row per crack in the analysis's order, with its length and area w
   expect_identical(lengths(profiles(w)), lengths(x$crackpaths) %/% 2L)
   # the bare list of the native call serves as well
   expect_identical(crack_widths(unclass(x)), w)
+  # positions held as compact sequences (1:2) are read like any other
+  one <- list(crackpaths = list(1:2), cracks = c(0, 1, 1, 2, 1, 2), crackclusters = list(1:2))
+  expect_identical(attr(crack_widths(one), "profiles"), list(1))
 })
 
 test_that("pixel_size scales lengths and widths alike", {
