@@ -81,6 +81,16 @@ test_that("straight and stepped cracks of known width measure exactly, also at t
   }
 })
 
+test_that("a path along the very edge of a band still measures the band's width", {
+  for (k in c(3, 5)) {
+    cluster <- as.matrix(expand.grid(x = 2:(1 + k), y = 2:30))
+    for (edge in c(2, 1 + k)) {
+      w <- crack_widths(by_hand(cluster, cbind(edge, 2:30)))
+      expect_identical(profiles(w), list(rep(k, 29)), label = paste(k, "wide, row", edge))
+    }
+  }
+})
+
 test_that("a crack widening from 1 to 5 has the exact profile along its centre", {
   m <- draw(
     "....................",
