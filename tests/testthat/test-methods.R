@@ -113,9 +113,9 @@ test_that("plot draws into files on every kind of device and returns invisibly",
 
 test_that("the sample image's cracks are drawn into a PNG file", {
   file <- system.file("extdata", "cracks.bmp", package = "quarnel")
-  skip_if(file == "", "the sample image is not installed")
+  # QUARNEL_PLOT_FILE keeps the picture for a look at it
   r <- iface_quiet(quarnel(file, threshold = 100, alpha = 0.01, beta = 0.1, minSize = 20))
-  expect_gt(length(r$crackpaths), 0)
+  expect_length(r$crackpaths, 4)
   out <- Sys.getenv("QUARNEL_PLOT_FILE", tempfile(fileext = ".png"))
   grDevices::png(out, 800, 640)
   plot(r, clusters = TRUE)
