@@ -71,7 +71,12 @@ print.summary.quarnel <- function(x, digits = max(3L, getOption("digits") - 3L),
 
 as.data.frame.quarnel <- function(x, row.names = NULL, optional = FALSE, ...) {
   t <- crack_table(x)
-  if (is.null(row.names)) row.names <- seq_along(t$length)
+  if (is.null(row.names)) {
+    row.names <- seq_along(t$length)
+  } else if (length(row.names) != length(t$length) || anyDuplicated(row.names) || anyNA(row.names)) {
+    stop(sprintf("'row.names' must be NULL or %d distinct names, one per crack",
+                 length(t$length)), call. = FALSE)
+  }
   structure(t, class = "data.frame", row.names = row.names)
 }
 

@@ -28,6 +28,10 @@ test_that("as.data.frame gives one row per crack with the exact native values", 
                    want$length)
   expect_identical(rownames(as.data.frame(analysed(three_cracks()), row.names = c("a", "b", "c"))),
                    c("a", "b", "c"))
+  for (bad in list("a", c("a", "a", "b"), c("a", NA, "b"))) {
+    expect_error(as.data.frame(analysed(three_cracks()), row.names = bad),
+                 "'row.names' must be NULL or 3 distinct names, one per crack")
+  }
 })
 
 test_that("print says how many cracks, the longest and the parameters", {
