@@ -71,7 +71,12 @@ print.summary.quarnel <- function(x, digits = max(3L, getOption("digits") - 3L),
 
 as.data.frame.quarnel <- function(x, row.names = NULL, optional = FALSE, ...) {
   t <- crack_table(x)
-  if (is.null(row.names)) row.names <- seq_along(t$length)
+  if (is.null(row.names)) {
+    row.names <- seq_along(t$length)
+  } else if (length(row.names) != length(t$length) || anyDuplicated(row.names) || anyNA(row.names)) {
+    stop(sprintf("'row.names' must be NULL or %d distinct names, one per crack",
+                 length(t$length)), call. = FALSE)
+  }
   structure(t, class = "data.frame", row.names = row.names)
 }
 
@@ -145,10 +150,15 @@ plot.quarnel <- function(x, image = attr(x, "image"), clusters = is.null(image),
     graphics::points(cols[length(cols)], rows[length(rows)], pch = 15, col = col, cex = cex)
   }
   if (axes) {
-    graphics::axis(1)
-    graphics::axis(2)
+    # at the image's edges, which the aspect ratio moves away from the plot region's
+    ticks <- function(n) {
+      at <- pretty(c(1, n))
+      at[at >= 0 & at <= n + 0.5]
+    }
+    graphics::axis(1, at = ticks(max(H, 1)), pos = 0.5)
+    graphics::axis(2, at = ticks(max(W, 1)), pos = 0.5)
   }
-  graphics::box()
+  graphics::rect(0.5, 0.5, max(H, 1) + 0.5, max(W, 1) + 0.5)
   graphics::title(main = main, xlab = xlab, ylab = ylab, ...)
   invisible(x)
 }

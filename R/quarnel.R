@@ -65,15 +65,19 @@ image_values <- function(image, W) {
   W <- check_whole(W, "W", lower = 1)
   if (n > .Machine$integer.max)
     stop("'image' must have fewer than 2^31 elements", call. = FALSE)
+  # a double image goes to the native call as it is, attributes and all:
+  # the analysis reads only its values, and no copy is made
   values <- if (is.double(image)) image else as.double(image)
-  attributes(values) <- NULL
   list(values = values, W = W, H = as.integer(n %/% W))
 }
 
 # The matrix of W rows that the analysis saw, kept for plotting and for the
 # width measurement: the values beyond W * H are not part of the grid.
 analysed_matrix <- function(image, grey) {
-  if (is.logical(image)) image <- as.integer(image)
+  if (is.logical(image)) storage.mode(image) <- "integer"
+  dims <- c(grey$W, grey$H)
+  if (identical(dim(image), dims) && identical(names(attributes(image)), "dim"))
+    return(image)
   matrix(as.vector(image)[seq_len(grey$W * grey$H)], nrow = grey$W, ncol = grey$H)
 }
 

@@ -30,5 +30,7 @@ bmp_grey <- function(file) {
     return(list(matrix = NULL, warnings = warnings,
                 problem = sprintf("cannot read '%s' as a 24-bit BMP file: %s", file, why)))
   }
-  list(matrix = matrix(r$matrix, ncol = r$width), warnings = warnings, problem = NULL)
+  grey <- r$matrix
+  dim(grey) <- c(if (r$width > 0L) length(grey) %/% r$width else 0L, r$width)
+  list(matrix = grey, warnings = warnings, problem = NULL)
 }

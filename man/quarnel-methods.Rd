@@ -21,7 +21,7 @@ per crack.
     \code{print.summary.quarnel}, of \code{summary.quarnel}).}
   \item{digits}{significant digits of the printed distribution.}
   \item{row.names}{\code{NULL} for the row names \code{1, 2, ...}, or a
-    vector of one name per crack.}
+    vector of distinct names, one per crack.}
   \item{optional}{ignored; the column names are always set.}
   \item{...}{ignored by \code{print.quarnel}, \code{summary.quarnel} and
     \code{as.data.frame.quarnel}; passed to \code{print} by

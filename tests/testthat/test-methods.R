@@ -28,6 +28,10 @@ test_that("as.data.frame gives one row per crack with the exact native values", 
                    want$length)
   expect_identical(rownames(as.data.frame(analysed(three_cracks()), row.names = c("a", "b", "c"))),
                    c("a", "b", "c"))
+  for (bad in list("a", c("a", "a", "b"), c("a", NA, "b"))) {
+    expect_error(as.data.frame(analysed(three_cracks()), row.names = bad),
+                 "'row.names' must be NULL or 3 distinct names, one per crack")
+  }
 })
 
 test_that("print says how many cracks, the longest and the parameters", {
@@ -113,9 +117,9 @@ test_that("plot draws into files on every kind of device and returns invisibly",
 
 test_that("the sample image's cracks are drawn into a PNG file", {
   file <- system.file("extdata", "cracks.bmp", package = "quarnel")
-  skip_if(file == "", "the sample image is not installed")
+  # QUARNEL_PLOT_FILE keeps the picture for a look at it
   r <- iface_quiet(quarnel(file, threshold = 100, alpha = 0.01, beta = 0.1, minSize = 20))
-  expect_gt(length(r$crackpaths), 0)
+  expect_length(r$crackpaths, 4)
   out <- Sys.getenv("QUARNEL_PLOT_FILE", tempfile(fileext = ".png"))
   grDevices::png(out, 800, 640)
   plot(r, clusters = TRUE)
