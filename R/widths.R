@@ -86,7 +86,10 @@ draw_width_paths <- function(x, lwd, cex, col) {
     graphics::points(cols[m], rows[m], pch = 15, col = col, cex = cex)
   }
   labels <- paste(format(breaks[-length(breaks)]), "-", format(breaks[-1L]))
-  graphics::legend("topright", legend = labels, col = palette, lwd = max(lwd, 2),
-                   title = "width (pixels)", bg = "white", cex = 0.8, inset = 0.01)
+  # in the image's top right corner, wherever the device puts the frame
+  g <- attr(x, "grid")
+  graphics::legend(g[["H"]] + 0.5, g[["W"]] + 0.5, xjust = 1, yjust = 1, legend = labels,
+                   col = palette, lwd = max(lwd, 2), title = "width (pixels)", bg = "white",
+                   cex = 0.8)
   invisible()
 }
