@@ -301,6 +301,16 @@ test_that("the file name is used whole; missing, NA and empty names open nothing
   expect_identical(rbmp_run(c("NA", "no-such-file"))$status, "ok")
 })
 
+test_that("a name in another encoding opens the file it names", {
+  skip_if_not(isTRUE(l10n_info()[["UTF-8"]]))
+  name <- file.path(tempdir(), "gr\u00fcn-\u00e9t\u00e9.bmp")
+  write_bmp(name, picture(2, 2))
+  latin1 <- iconv(name, "UTF-8", "latin1")
+  expect_identical(Encoding(latin1), "latin1")
+  expect_identical(rbmp_run(name)$status, "ok")
+  expect_identical(rbmp_run(latin1)$status, "ok")
+})
+
 test_that("no file stays open, also when a warning becomes an error", {
   skip_if_not(dir.exists("/proc/self/fd"))
   pic <- picture(3, 3)
@@ -346,4 +356,15 @@ test_that("the bundled sample reads whole and shows its cracks", {
   sizes <- lengths(found$crackclusters) / 2
   expect_length(sizes, 4)
   expect_true(all(sizes < 700))
+})
+
+test_that("inputs kept from fuzzing read as the byte-by-byte reading says", {
+  files <- list.files(test_path("fixtures"), pattern = "^fuzz-.*\\.bmp$", full.names = TRUE)
+  for (file in files) {
+    bytes <- readBin(file, "raw", file.size(file))
+    expect_identical(rbmp_run(file), reference_rbmp(bytes), info = basename(file))
+  }
+  # a width field of 0 with some 67 million rows: nothing to read, no row visited
+  run <- rbmp_run(test_path("fixtures", "fuzz-zero-width-tall.bmp"))
+  expect_identical(run$result, structure(list(matrix = integer(), width = 0L), status = "ok"))
 })
