@@ -1,0 +1,4 @@
+#' Read the grey values of a 24-bit BMP file
+rbmp <- function(file, width = 0, offset.x = 0, height = 0, offset.y = 0) {
+  .Call("rbmp", file, width, offset.x, height, offset.y, PACKAGE = "quarnel")
+}
