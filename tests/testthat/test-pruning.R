@@ -48,6 +48,23 @@ pruning_cases <- function() {
   cases$walk_long <- with_seed(503, {
     p(paint(walk_crack(500, 160, 160), function(n) stats::runif(n, 10, 95)))
   })
+  # large enough for the pruned stage: zero weights (no bound), costs that
+  # pass MAX (pairs out of reach), steps of NaN weight (no steps at all)
+  cases$zero_weights_large <- with_seed(504, {
+    p(paint(grow_blob(400, 40, 40), function(n) rep(1, n), light = function(n) rep(9, n)),
+      threshold = 5, alpha = -0.5, beta = 0)
+  })
+  cases$costs_past_max <- with_seed(505, {
+    p(paint(walk_crack(150, 60, 60), function(n) stats::runif(n, 9e5, 1e6),
+            light = function(n) rep(5e6, n)), threshold = 4e6, alpha = 100, beta = 0.1)
+  })
+  cases$nan_steps_large <- with_seed(506, {
+    m <- grow_blob(500, 40, 40)
+    img <- paint(m, function(n) stats::runif(n, 20, 90))
+    inner <- which(m)
+    img[inner[seq(7, length(inner), by = 41)]] <- -Inf
+    p(img)
+  })
   cases$noisy_field <- with_seed(500, {
     p(matrix(stats::runif(90 * 70, 0, 255), 90, 70), threshold = 105, minSize = 30)
   })
