@@ -260,31 +260,39 @@ bool beats(const best_pair& a, const best_pair& b) {
   return a.start < b.start;
 }
 
-// A tolerance-free least-cost search in double from s over the steps of
-// finite weight, each weight mapped by `weight`.  Unreached pixels keep
-// infinity.
-template <class Weight>
-void exact_distances(const cluster_graph& g, int s, Weight weight, std::vector<double>& d) {
+// A tolerance-free least-cost search in double from s, the k-th step
+// weighing weight[k] (infinity: no step).  Unreached pixels keep infinity.
+// The queue's storage is the caller's, kept between searches.
+struct exact_item {
+  double key;
+  int node;
+};
+
+void exact_distances(const cluster_graph& g, int s, const std::vector<double>& weight,
+                     std::vector<double>& d, std::vector<exact_item>& queue) {
   d.assign(static_cast<std::size_t>(g.n), INFINITY);
-  typedef std::pair<double, int> item;
-  std::priority_queue<item, std::vector<item>, std::greater<item>> queue;
+  const auto later = [](const exact_item& a, const exact_item& b) { return a.key > b.key; };
+  queue.clear();
   d[s] = 0;
-  queue.push({0.0, s});
+  queue.push_back({0.0, s});
+  const int* const first = g.first.data();
+  const cluster_step* const steps = g.steps.data();
+  const double* const w = weight.data();
+  double* const dist = d.data();
   while (!queue.empty()) {
-    const item top = queue.top();
-    queue.pop();
+    std::pop_heap(queue.begin(), queue.end(), later);
+    const exact_item top = queue.back();
+    queue.pop_back();
     search_poller.tick();
-    const int u = top.second;
-    if (top.first > d[u]) continue;
-    unsigned diag = g.diagonal[u];
-    for (int k = g.first[u]; k < g.first[u + 1]; ++k, diag >>= 1) {
-      const float w = g.steps[k].w;
-      if (!std::isfinite(w)) continue;
-      const double reached = top.first + weight(static_cast<double>(w), (diag & 1u) != 0);
-      const int v = g.steps[k].to;
-      if (reached < d[v]) {
-        d[v] = reached;
-        queue.push({reached, v});
+    const int u = top.node;
+    if (top.key > dist[u]) continue;
+    for (int k = first[u], end = first[u + 1]; k < end; ++k) {
+      const double reached = top.key + w[k];
+      const int v = steps[k].to;
+      if (reached < dist[v]) {
+        dist[v] = reached;
+        queue.push_back({reached, v});
+        std::push_heap(queue.begin(), queue.end(), later);
       }
     }
   }
@@ -300,6 +308,20 @@ class source_bounds {
     lambda_ = g.min_cost_per_length * (1 - kMargin);
     inv_lambda_ = (1 / lambda_) * (1 + kMargin);
     nearest_.assign(static_cast<std::size_t>(n_) * kNear, near_pivot{-1, INFINITY});
+    // the residual weight of each step, rounded down so that it never
+    // exceeds w - lambda * step; a step of NaN or infinite weight is none
+    resid_weight_.resize(g.steps.size());
+    for (int u = 0; u < n_; ++u) {
+      unsigned diag = g.diagonal[u];
+      for (int k = g.first[u]; k < g.first[u + 1]; ++k, diag >>= 1) {
+        const double w = g.steps[k].w;
+        const double step = (diag & 1u) ? diagonal_length : 1.0;
+        const double x = w - lambda_ * step;
+        resid_weight_[k] = std::isfinite(w)
+                               ? std::max(0.0, x - 4 * kDoubleEps * (w + lambda_ * step))
+                               : INFINITY;
+      }
+    }
     lo_.assign(static_cast<std::size_t>(n_), INFINITY);
   }
 
@@ -335,13 +357,7 @@ class source_bounds {
     std::vector<double> d(f.size()), r;
     for (std::size_t v = 0; v < f.size(); ++v)
       d[v] = f[v] >= MAX ? INFINITY : static_cast<double>(f[v]) / shrink_;
-    const double lambda = lambda_;
-    exact_distances(g_, p, [lambda](double w, bool diag) {
-      // rounded down, so that it never exceeds w - lambda * step
-      const double step = diag ? diagonal_length : 1.0;
-      const double x = w - lambda * step;
-      return std::max(0.0, x - 4 * kDoubleEps * (w + lambda * step));
-    }, r);
+    exact_distances(g_, p, resid_weight_, r, queue_);
     const int index = pivots();
     std::vector<float> cost_hi(d.size()), resid_lo(r.size());
     for (std::size_t v = 0; v < d.size(); ++v) {
@@ -509,6 +525,8 @@ class source_bounds {
   std::vector<double> lo_;                    // cost to the nearest pivot
   std::vector<double> cell_;                  // per pivot, for quick_length()
   mutable std::vector<double> at_s_;
+  std::vector<double> resid_weight_;         // per step, for the residual searches
+  std::vector<exact_item> queue_;
   mutable double reach_ = INFINITY;  // E(s) of the source last evaluated
 };
 
