@@ -140,7 +140,8 @@ void laengsterPfad(const std::vector<punkt>& cluster, int n);
 
 // Bookkeeping for the benchmark and the tests; none of it changes a result.
 // The number of single-source searches begun since the last reset (a
-// search cut short by the pruning counts; a skipped source does not).
+// search cut short by the pruning counts, a skipped source does not, and
+// each pivot's residual-cost search counts as one more).
 extern double searches_run;
 // When false, every source gets its complete search, as without pruning.
 extern bool prune_searches;
