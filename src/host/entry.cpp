@@ -1,4 +1,5 @@
 // The analysis entry point.
+#include <algorithm>
 #include <climits>
 
 #include "../analysis/grid.h"
@@ -18,6 +19,23 @@ extern "C" SEXP quarnel(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg, 
 
 namespace {
 
+// Copies the image into the grid, v[x + y W] to bild[x][y], in square tiles:
+// the image runs along x and the grid's columns along y, so a plain loop
+// would stride through one of them.
+void copy_image(const double* values) {
+  constexpr int tile = 64;
+  const std::size_t w = static_cast<std::size_t>(W);
+  for (int y0 = 0; y0 < H; y0 += tile) {
+    const int y1 = std::min(H, y0 + tile);
+    for (int x0 = 0; x0 < W; x0 += tile) {
+      const int x1 = std::min(W, x0 + tile);
+      for (int x = x0; x < x1; ++x)
+        for (int y = y0; y < y1; ++y)
+          bild[x][y] = static_cast<float>(values[x + static_cast<std::size_t>(y) * w]);
+    }
+  }
+}
+
 // The native phase: builds the grid from the image vector, refuses steps of
 // negative weight (the search would not come to an end) and runs the scan.
 // Everything it allocates is released when it returns or throws.
@@ -29,10 +47,7 @@ void analyse(const double* values) {
     return;
   }
   bound_grid<float> grid(bild, W, H, 0.0f);
-  const std::size_t w = static_cast<std::size_t>(W);
-  for (int x = 0; x < W; ++x)
-    for (int y = 0; y < H; ++y)
-      bild[x][y] = static_cast<float>(values[x + static_cast<std::size_t>(y) * w]);
+  copy_image(values);
   check_step_weights();
   findRisse();
 }
