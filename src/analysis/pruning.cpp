@@ -384,7 +384,6 @@ class source_bounds {
   mutable double reach_ = INFINITY;  // E(s) of the source last evaluated
 };
 
-
 // What the pruned stage works on, and the merge of one search's best pair.
 struct stage {
   const cluster_graph& g;
