@@ -1,0 +1,153 @@
+// One least-cost search of the longest-path stage, from one source over a
+// cluster's graph, and what the stage keeps of it: the best pair, the path
+// rebuilt from the predecessors, the per-pixel state of the last search.
+#ifndef QUARNEL_ANALYSIS_SEARCH_H
+#define QUARNEL_ANALYSIS_SEARCH_H
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "cluster_graph.h"
+#include "crack_test.h"
+#include "hooks.h"
+#include "punkt_heap.h"
+#include "state.h"
+
+namespace longest_path {
+
+// Polls for an interrupt every 2^16 popped entries, a few milliseconds of
+// work, over all the stage's searches together.
+extern interrupt_poller search_poller;
+
+// The best pair by cluster-local indices.
+struct best_pair {
+  int start = -1;
+  int end = -1;
+  float length = -1.0f;
+  float dist = -1.0f;
+};
+
+// The working arrays of one search, kept for all sources of a cluster:
+// the cost and the predecessor of every pixel, and the queue.
+struct search_space {
+  explicit search_space(int n)
+      : dist(static_cast<std::size_t>(n)), pred(static_cast<std::size_t>(n)) {}
+  std::vector<float> dist;
+  std::vector<int> pred;
+  punkt_heap queue;
+};
+
+inline bool better(float length, float dist, const best_pair& best) {
+  return length > best.length || (length == best.length && dist < best.dist);
+}
+
+// The pruning bound of one source: an entry is live while the bound on
+// the lengths of the entries its search may still accept reaches
+// `threshold` (see pruning.cpp for the proof).  An entry (cost c, length l)
+// is live when l - c * inv_rho >= threshold.
+struct entry_bound {
+  double inv_rho = 0;
+  double threshold = 0;
+  double max_dist = INFINITY;  // no entry above this cost can matter
+  bool live(float dist, float length) const {
+    return static_cast<double>(dist) <= max_dist &&
+           static_cast<double>(length) - static_cast<double>(dist) * inv_rho >= threshold;
+  }
+};
+
+// The entries of the queue that are live under bound.
+inline std::size_t count_live(const punkt_heap& queue, const entry_bound& bound) {
+  std::size_t live = 0;
+  for (std::size_t k = 0; k < queue.size(); ++k) {
+    const punkt_dist q = queue.at(k);
+    if (bound.live(q.dist, q.length)) ++live;
+  }
+  return live;
+}
+
+// One search from s.  The best pair is updated on every entry that passes
+// the stale-entry test, on the entry's own cost and length; a step is taken
+// when the neighbour's cost lies more than 0.0001 above the unrounded double
+// sum, and the stored cost and length are rounded to float.
+//
+// With Bounded, the search also counts the live entries in its queue and
+// stops when none is left: every entry it would still accept is then
+// shorter than best.length or than `beaten`, the best length found so far
+// over the other sources, and can change neither pair.  The bound's
+// threshold follows max(best.length, beaten); `rethreshold` recomputes it.
+template <bool Bounded, class Rethreshold>
+void search_from(const cluster_graph& g, int s, search_space& ws, best_pair& best,
+                 entry_bound bound, float beaten, Rethreshold rethreshold) {
+  float* const dist = ws.dist.data();
+  int* const pred = ws.pred.data();
+  std::fill(dist, dist + g.n, MAX);
+  std::fill(pred, pred + g.n, -1);
+  dist[s] = 0.0f;
+
+  const cluster_step* const steps = g.steps.data();
+  const int* const first = g.first.data();
+  const std::uint8_t* const diagonal = g.diagonal.data();
+  punkt_heap& queue = ws.queue;
+  queue.clear();
+  queue.push({0.0f, s, 0.0f});
+  std::size_t live = Bounded && bound.live(0.0f, 0.0f) ? 1 : 0;
+  float target = beaten;  // the length an entry must reach to matter
+  while (!queue.empty()) {
+    const punkt_dist e = queue.pop();
+    search_poller.tick();
+    if (Bounded && bound.live(e.dist, e.length)) --live;
+    const int u = e.node;
+    if (static_cast<double>(e.dist) < static_cast<double>(dist[u]) + 0.0001) {
+      if (better(e.length, e.dist, best)) {
+        best.start = s;
+        best.end = u;
+        best.length = e.length;
+        best.dist = e.dist;
+        if (Bounded && best.length > target) {
+          // A longer target raises the threshold: recount the live entries
+          // so that push and pop keep judging each entry alike.
+          target = best.length;
+          bound = rethreshold(target);
+          live = count_live(queue, bound);
+        }
+      }
+      const double base = e.dist;
+      const double length = e.length;
+      unsigned diag = diagonal[u];
+      for (int k = first[u], end = first[u + 1]; k < end; ++k, diag >>= 1) {
+        const int v = steps[k].to;
+        const double reached = static_cast<double>(steps[k].w) + base;
+        if (static_cast<double>(dist[v]) - 0.0001 > reached) {
+          const float c = static_cast<float>(reached);
+          const float l = static_cast<float>(length + ((diag & 1u) ? diagonal_length : 1.0));
+          dist[v] = c;
+          queue.push({c, v, l});
+          pred[v] = u;
+          if (Bounded && bound.live(c, l)) ++live;
+        }
+      }
+    }
+    if (Bounded && live == 0) break;
+  }
+}
+
+// The search from s without a bound: every entry is taken to its end.
+void complete_search(const cluster_graph& g, int s, search_space& ws, best_pair& best);
+
+// Rebuilds the path stack from the predecessors of the search that found the
+// best pair: end at the bottom, start on top.  Throws analysis_error if the
+// chain does not lead back to the start within the cluster's size.
+void rebuild_path(std::vector<punkt>& path, const best_pair& best, const search_space& ws,
+                  const std::vector<punkt>& cluster, int n);
+
+// Leaves in the per-pixel arrays the state of the last search, in grid
+// positions, as the stage's contract has them.  This also overwrites the
+// local indices that the graph build kept in predecessor_x.
+void store_last_search(const std::vector<punkt>& cluster, const search_space& ws);
+
+}  // namespace longest_path
+
+#endif
