@@ -7,6 +7,11 @@
 
 void poll_interrupt();
 
+// Writes a line to the host's console.  Printing may fail in the host (a
+// sink whose connection cannot take it), and is then reported the same way
+// as an interrupt.
+void console_line(const char* text);
+
 // Calls poll_interrupt() once every `interval` ticks; a tick is one unit of
 // work (a popped queue entry, a scanned pixel) and costs one decrement.
 class interrupt_poller {
