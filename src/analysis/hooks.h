@@ -18,10 +18,12 @@ class interrupt_poller {
  public:
   explicit interrupt_poller(unsigned interval) : interval_(interval), left_(interval) {}
   void tick() {
+#ifndef QUARNEL_NO_INTERRUPT_POLL  // a build for measuring what the check costs
     if (--left_ == 0) {
       left_ = interval_;
       poll_interrupt();
     }
+#endif
   }
 
  private:
