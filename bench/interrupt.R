@@ -45,13 +45,14 @@ dark_image <- c(
 # Seconds from the moment the time limit is due to the moment the call
 # returns with "reached elapsed time limit".
 time_limit_latency <- function(lib, n) {
-  in_child(lib, c(dark_image, sprintf("image <- dark(%d)", n),
+  # one top-level expression: a transient limit lasts only until it ends
+  in_child(lib, c(dark_image, sprintf("image <- dark(%d)", n), "local({",
     "started <- proc.time()[['elapsed']]",
     "setTimeLimit(elapsed = 1, transient = TRUE)",
     sprintf("r <- tryCatch(quarnel(image, %d, 150, 0.5, 0.25, 0), error = conditionMessage)", n),
     "setTimeLimit()",
     "stopifnot(identical(r, 'reached elapsed time limit'))",
-    "cat(proc.time()[['elapsed']] - started - 1, '\\n')"))
+    "cat(proc.time()[['elapsed']] - started - 1, '\\n')", "})"))
 }
 
 # Seconds from SIGINT to the caught interrupt condition.
