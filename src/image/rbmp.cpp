@@ -82,11 +82,12 @@ extern "C" SEXP rbmp(SEXP file, SEXP width, SEXP offset_x, SEXP height, SEXP off
   SEXP name = Rf_protect(Rf_coerceVector(file, STRSXP));
   const bmp_request request{Rf_asInteger(width), Rf_asInteger(offset_x), Rf_asInteger(height),
                             Rf_asInteger(offset_y)};
-  // The name is used whole; a missing, NA or empty one opens nothing.
+  // The name is used whole, in the encoding the file system expects; a
+  // missing, NA or empty one opens nothing.
   const char* path = nullptr;
   if (XLENGTH(name) > 0 && STRING_ELT(name, 0) != NA_STRING &&
       R_CHAR(STRING_ELT(name, 0))[0] != '\0')
-    path = R_CHAR(STRING_ELT(name, 0));
+    path = Rf_translateChar(STRING_ELT(name, 0));
 
   PROTECT_INDEX slot;
   R_ProtectWithIndex(R_NilValue, &slot);

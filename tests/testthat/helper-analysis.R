@@ -2,6 +2,7 @@
 # it printed.
 analyse <- function(image, W, threshold = 150, alpha = 0.5, beta = 0.25, minSize = 0) {
   lines <- utils::capture.output(result <- quarnel(image, W, threshold, alpha, beta, minSize))
+  attributes(result) <- list(names = names(result))  # the native list, without the R layer's class
   list(result = result, lines = lines)
 }
 

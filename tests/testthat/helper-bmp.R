@@ -75,3 +75,85 @@ expected_grey <- function(pixels) {
   }
   as.integer(pixels[rev(seq_len(nrow(pixels))), , drop = FALSE])
 }
+
+# Calls rbmp and collects the messages of the warnings it raised, in order.
+rbmp_run <- function(...) {
+  warnings <- character()
+  result <- withCallingHandlers(rbmp(...), warning = function(w) {
+    warnings <<- c(warnings, conditionMessage(w))
+    invokeRestart("muffleWarning")
+  })
+  list(result = result, status = attr(result, "status"), warnings = warnings)
+}
+
+# An independent model of the reader over a file's bytes, read as the
+# reader's contract describes it: one byte at a time from the start, every
+# byte past the end counting as -1, every stored row read.  Returns what
+# rbmp_run() returns, for comparison on arbitrary, also damaged, files.
+reference_rbmp <- function(bytes, width = 0, offset.x = 0, height = 0, offset.y = 0) {
+  b <- as.integer(bytes)
+  n <- length(b)
+  at <- function(p) {
+    if (n == 0) return(rep(-1L, length(p)))
+    ifelse(p >= 0 & p < n, b[pmin(pmax(p, 0), n - 1) + 1], -1L)
+  }
+  failure <- function(status, warning) {
+    list(result = structure(list(matrix = 0L, width = 1L), status = status),
+         status = status, warnings = warning)
+  }
+  if (at(0) + at(1) != 143) return(failure("not_bmp", "No BMP file"))
+  if (at(28) + 256 * at(29) != 24) {
+    return(failure("depth", "Only images with 24-bits colour depth are supported!"))
+  }
+  field <- function(o) {
+    v <- sum((at(o + 0:3) %% 256) * 256^(0:3)) %% 2^32
+    if (v >= 2^31) v - 2^32 else v
+  }
+  offset <- field(10)
+  wf <- field(18)
+  hf <- field(22)
+  iw <- abs(wf)
+  ih <- abs(hf)
+  if (iw >= 2^31 || ih >= 2^31 || iw * ih > 2^31 - 1) {
+    return(failure("dimensions", sprintf(paste(
+      "Image dimensions %.0f x %.0f cannot be read: each must be below 2^31 and their",
+      "product at most 2^31 - 1"), iw, ih)))
+  }
+  warnings <- character()
+  req <- suppressWarnings(as.integer(c(width, offset.x, height, offset.y)))
+  req[is.na(req)] <- -2^31
+  fit_size <- function(r, extent, name) {
+    if (r > extent || r < 0) {
+      warnings <<- c(warnings, sprintf("will use %s = %d", name, as.integer(extent)))
+      r <- extent
+    }
+    if (r == 0) extent else r
+  }
+  fit_offset <- function(o, size, extent, name) {
+    if (o < 0 || o + size > extent) {
+      o <- if (o < 0) 0 else extent - size
+      warnings <<- c(warnings, sprintf("will use %s = %d", name, as.integer(o)))
+    }
+    o
+  }
+  w <- fit_size(req[1], iw, "width")
+  h <- fit_size(req[3], ih, "height")
+  ox <- fit_offset(req[2], w, iw, "offset.x")
+  oy <- fit_offset(req[4], h, ih, "offset.y")
+  start <- max(offset, 0)
+  row_bytes <- 3 * iw + iw %% 4
+  grey <- integer()
+  if (w > 0 && h > 0) {
+    cells <- expand.grid(y = oy + seq_len(h) - 1, x = ox + seq_len(w) - 1)
+    i <- if (hf < 0 || wf < 0) ih - 1 - cells$y else cells$y
+    pos <- start + i * row_bytes + 3 * cells$x
+    grey <- as.integer(trunc((at(pos) + at(pos + 1) + at(pos + 2)) / 3))
+  }
+  if (ih * row_bytes > 0 && n < start + ih * row_bytes) {
+    warnings <- c(warnings, sprintf(paste(
+      "BMP file is truncated: shorter than the %.0f bytes its header calls for; every",
+      "missing byte counts as -1"), start + ih * row_bytes))
+  }
+  list(result = structure(list(matrix = grey, width = as.integer(w)), status = "ok"),
+       status = "ok", warnings = warnings)
+}

@@ -1,0 +1,41 @@
+# Writes the fuzzer's seed files with the package's own fixture writer:
+# `Rscript fuzz/make-seeds.R DIR` from the package's top folder.
+args <- commandArgs(trailingOnly = TRUE)
+out <- if (length(args)) args[1] else file.path("fuzz", "build", "seeds")
+dir.create(out, recursive = TRUE, showWarnings = FALSE)
+source(file.path("tests", "testthat", "helper-bmp.R"))
+
+set.seed(5)
+picture <- function(h, w) matrix(sample(0:255, h * w, replace = TRUE), h, w)
+colour <- function(h, w) array(sample(0:255, h * w * 3, replace = TRUE), c(h, w, 3))
+seeds <- list(
+  w1 = bmp_bytes(picture(3, 1)),
+  w2 = bmp_bytes(picture(2, 2)),
+  w3 = bmp_bytes(picture(4, 3), pad = 255),
+  w4 = bmp_bytes(picture(3, 4)),
+  w5 = bmp_bytes(colour(5, 5)),
+  top_down = bmp_bytes(picture(4, 6), top_down = TRUE),
+  negative_width = bmp_bytes(picture(3, 3), fields = list(width = -3)),
+  mb = bmp_bytes(picture(2, 3), fields = list(signature = c(77, 66))),
+  depth32 = bmp_bytes(picture(2, 2), fields = list(depth = 32)),
+  gap = bmp_bytes(picture(3, 2), gap = 10),
+  offset_zero = bmp_bytes(picture(3, 3), fields = list(offset = 0)),
+  offset_negative = bmp_bytes(picture(3, 3), fields = list(offset = 0xFFFFFFFF)),
+  offset_past_end = bmp_bytes(picture(2, 2), fields = list(offset = 4000)),
+  truncated_row = bmp_bytes(picture(4, 5), keep = 70),
+  one_short = bmp_bytes(picture(2, 5), keep = 85),
+  header_only = bmp_bytes(picture(2, 2), keep = 54),
+  header_30 = bmp_bytes(picture(2, 2), keep = 30),
+  huge_declared = bmp_bytes(picture(1, 1), fields = list(width = 10000, height = 10000)),
+  square_65536 = bmp_bytes(picture(1, 1), fields = list(width = 65536, height = 65536)),
+  square_46341 = bmp_bytes(picture(1, 1), fields = list(width = 46341, height = 46341)),
+  zero_width = bmp_bytes(picture(2, 2), fields = list(width = 0)),
+  zero_height = bmp_bytes(picture(2, 2), fields = list(height = 0)),
+  wide = bmp_bytes(picture(2, 300)),
+  tall = bmp_bytes(picture(300, 2), top_down = TRUE),
+  # requests are taken from a file's last 16 bytes: one that asks for a corner
+  with_request = c(bmp_bytes(picture(6, 6)),
+                   writeBin(c(2L, 3L, 2L, 1L), raw(), size = 4, endian = "little"))
+)
+for (name in names(seeds)) writeBin(seeds[[name]], file.path(out, paste0(name, ".bmp")))
+cat(length(seeds), "seeds in", out, "\n")

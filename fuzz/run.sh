@@ -1,0 +1,52 @@
+#!/bin/sh
+# Fuzzes the BMP decoder for SECONDS (default 60): builds the libFuzzer
+# harness with AddressSanitizer and UndefinedBehaviorSanitizer, writes the
+# seeds with the package's fixture writer, replays the kept regression
+# inputs, then fuzzes.  Exits non-zero on a crash, a leak, a hang (an input
+# that takes more than 10 s) or a failed check of the harness.  Installs
+# clang 14 and its fuzzer runtime from Debian when they are missing.
+# The working corpus and any crashing input stay in fuzz/build/.
+set -eu
+seconds=${1:-60}
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(dirname "$here")
+build=$here/build
+cxx=${FUZZ_CXX:-clang++-14}
+
+apt_install() {
+  if [ -z "${apt_updated:-}" ]; then apt-get update -qq; apt_updated=1; fi
+  DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "$@" >/dev/null
+}
+
+command -v "$cxx" >/dev/null 2>&1 || apt_install clang-14
+command -v Rscript >/dev/null 2>&1 || apt_install r-base-core
+
+mkdir -p "$build/corpus" "$build/artifacts"
+compile() {
+  "$cxx" -std=c++17 -g -O1 -fno-omit-frame-pointer \
+    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
+    "$here/harness.cpp" "$repo/src/image/bmp_decoder.cpp" -o "$build/bmp_fuzzer"
+}
+if ! compile 2>"$build/compile.log"; then
+  # the fuzzer and sanitizer runtimes come in a package of their own
+  apt_install libclang-rt-14-dev
+  compile
+fi
+
+rm -rf "$build/seeds"
+(cd "$repo" && Rscript fuzz/make-seeds.R "$build/seeds")
+
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
+
+# every crashing input ever found, replayed first
+fixtures=$(ls "$repo"/tests/testthat/fixtures/fuzz-*.bmp 2>/dev/null || true)
+if [ -n "$fixtures" ]; then
+  # shellcheck disable=SC2086
+  "$build/bmp_fuzzer" -timeout=10 $fixtures
+fi
+
+"$build/bmp_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  -dict="$here/bmp.dict" -artifact_prefix="$build/artifacts/" -print_final_stats=1 \
+  "$build/corpus" "$build/seeds"
+echo "fuzzing the BMP decoder for $seconds s: no crash, leak or hang"

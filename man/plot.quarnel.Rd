@@ -1,0 +1,56 @@
+\name{plot.quarnel}
+\alias{plot.quarnel}
+\title{Draw the cracks over the image}
+\description{
+Draws the analysed image upright, as the photo looks, in grey, with every
+crack path over it in a strong colour and its start and end marked;
+optionally every reported cluster is tinted.
+}
+\usage{
+\method{plot}{quarnel}(x, image = attr(x, "image"), clusters = is.null(image),
+     col = "red", cluster.col = "orange", lwd = 2, cex = 1, main = NULL,
+     xlab = "y (matrix column)", ylab = "x (matrix row)", axes = TRUE,
+     widths = FALSE, ...)
+}
+\arguments{
+  \item{x}{a result of \code{\link{quarnel}}.}
+  \item{image}{the grey values that were analysed: by default the image
+    kept in \code{x} (see \code{keep.image} in \code{\link{quarnel}}), or a
+    matrix of \code{W} rows given here. Without one the cracks are drawn
+    on a blank canvas of the grid's size.}
+  \item{clusters}{\code{TRUE} tints the pixels of every reported cluster;
+    the default when no image is drawn.}
+  \item{col}{colour of the crack paths and their end marks.}
+  \item{cluster.col}{colour that the cluster pixels are mixed with.}
+  \item{lwd, cex}{line width of the paths and size of the end marks.}
+  \item{main, xlab, ylab}{titles; \code{main} defaults to the number of
+    cracks.}
+  \item{axes}{\code{FALSE} draws no axes.}
+  \item{widths}{\code{TRUE} colours every path by its local width (see
+    \code{\link{crack_widths}}), in classes shown in a legend, in pixels;
+    \code{col} then colours only the end marks.}
+  \item{...}{further graphical parameters for \code{\link{title}}.}
+}
+\details{
+The matrix of \code{W} rows is drawn with row 1 at the bottom and column 1
+at the left, which is how \code{\link{rbmp}} and \code{\link{read_bmp}} lay
+out a photo: a BMP file looks as it does in an image viewer. The
+horizontal axis is the column (y), the vertical axis the row (x), one unit
+per pixel. A crack's start is marked with a dot, its end with a square.
+
+Grey values between 0 and 255 are drawn as they are (0 black, 255 white);
+images on another scale are stretched from their smallest to their largest
+value. Missing values are drawn black. Only base graphics are used, and
+no semi-transparent colours, so the plot looks the same on every device.
+}
+\value{\code{x}, invisibly.}
+\seealso{\code{\link{quarnel}}, \code{\link{crack_widths}}}
+\examples{
+file <- system.file("extdata", "cracks.bmp", package = "quarnel")
+cracks <- quarnel(file, threshold = 100, alpha = 0.01, beta = 0.1,
+                  minSize = 20, quiet = TRUE)
+plot(cracks)
+plot(cracks, clusters = TRUE)
+plot(cracks, image = NULL)   # the clusters and paths alone
+plot(cracks, widths = TRUE)  # each path coloured by its width
+}
