@@ -2,6 +2,12 @@
 # returns the failure result, or returns a defined result.  None may crash,
 # hang or leave anything behind.
 
+# The native entry itself, as any caller of .Call meets it; the R function
+# quarnel() checks its arguments before it gets here.
+native_quarnel <- function(image, W, threshold, alpha, beta, minSize) {
+  .Call("quarnel", image, W, threshold, alpha, beta, minSize, PACKAGE = "quarnel")
+}
+
 large_tests <- function() identical(Sys.getenv("QUARNEL_LARGE_TESTS"), "true")
 
 # Runs expr and returns its value (or its error) with the warnings it raised.
@@ -19,7 +25,7 @@ outcome <- function(expr) {
 quiet_quarnel <- function(image, W, threshold = 150, alpha = 0.5, beta = 0.25, minSize = 0) {
   result <- NULL
   lines <- utils::capture.output(
-    result <- outcome(quarnel(image, W, threshold, alpha, beta, minSize)))
+    result <- outcome(native_quarnel(image, W, threshold, alpha, beta, minSize)))
   c(result, list(lines = lines))
 }
 
@@ -63,6 +69,28 @@ test_that("arguments the analysis cannot take are refused before anything is all
     expect_identical(conditionMessage(run$value), "'W' must be a number of at least 1")
     expect_identical(run$warnings, "NAs introduced by coercion to integer range")
   }
+})
+
+test_that("quarnel() refuses the same arguments in R, naming the argument", {
+  cases <- list(
+    list(image = img9, W = 0, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = -1, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = NA, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = 2.5, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = Inf, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = 2^31, error = "'W' must be a single whole number of at least 1"),
+    list(image = as.list(img9), W = 3, error = "'image' must be a numeric"),
+    list(image = NULL, W = 3, error = "'image' must be a numeric")
+  )
+  for (case in cases) {
+    expect_error(quarnel(case$image, case$W, 150, 0.5, 0.25, 0, quiet = TRUE), case$error,
+                 fixed = TRUE)
+  }
+  # what passes the R checks meets the native one: a negative weight
+  expect_error(quarnel(img9, 3, 150, -1, 0.25, 0, quiet = TRUE), "negative weight", fixed = TRUE)
+  # and a huge W with a small image is an ordinary, empty call there too
+  r <- quarnel(img9, 2^31 - 1, 150, 0.5, 0.25, 0, quiet = TRUE)
+  expect_identical(unclass(r)[c("crackpaths", "cracks", "crackclusters")], empty_result)
 })
 
 test_that("steps of negative weight are refused with a clear error", {

@@ -2,6 +2,12 @@
 # interrupt.  The condition that comes back is R's own, nothing native is
 # kept, and the next call gives what a fresh session gives.
 
+# The native entry itself, as any caller of .Call meets it; the R function
+# quarnel() checks its arguments before it gets here.
+native_quarnel <- function(image, W, threshold, alpha, beta, minSize) {
+  .Call("quarnel", image, W, threshold, alpha, beta, minSize, PACKAGE = "quarnel")
+}
+
 large_tests <- function() identical(Sys.getenv("QUARNEL_LARGE_TESTS"), "true")
 
 # Every pixel is dark, no two alike: one cluster of n^2 pixels, whose
@@ -25,7 +31,7 @@ small_image <- c(100, 90, 200, 200, 200, 80,
                  200, 200, 120, 200, 60, 200,
                  200, 200, 200, 200, 200, 110)
 small_run <- function() {
-  lines <- utils::capture.output(result <- quarnel(small_image, 6, 150, 0.5, 0.25, 0))
+  lines <- utils::capture.output(result <- native_quarnel(small_image, 6, 150, 0.5, 0.25, 0))
   list(result = result, lines = lines)
 }
 
@@ -36,7 +42,7 @@ fresh_session_run <- function() {
   writeLines(c(
     "library(quarnel)",
     sprintf("image <- %s", paste(deparse(small_image), collapse = "")),
-    "lines <- utils::capture.output(result <- quarnel(image, 6, 150, 0.5, 0.25, 0))",
+    "lines <- utils::capture.output(result <- .Call('quarnel', image, 6, 150, 0.5, 0.25, 0, PACKAGE = 'quarnel'))",
     sprintf("saveRDS(list(result = result, lines = lines), %s)", deparse(out))
   ), script)
   status <- system2(file.path(R.home("bin"), "Rscript"), c("--vanilla", shQuote(script)),
@@ -60,7 +66,7 @@ test_that("a time limit stops a long search with R's own condition", {
   before <- resident_kb()
   for (i in seq_len(repeats)) {
     started <- proc.time()[["elapsed"]]
-    err <- tryCatch(with_time_limit(1, quarnel(image, n, 150, 0.5, 0.25, 0)),
+    err <- tryCatch(with_time_limit(1, native_quarnel(image, n, 150, 0.5, 0.25, 0)),
                     error = function(e) e)
     took <- proc.time()[["elapsed"]] - started
     expect_s3_class(err, "error")
@@ -83,7 +89,7 @@ test_that("a user interrupt stops a long search with R's interrupt condition", {
   # the signal is sent from outside, 1 s into the search; the time limit
   # only guards against a signal that never comes
   system(sprintf("(sleep 1; kill -INT %d) >/dev/null 2>&1 &", Sys.getpid()))
-  caught <- tryCatch(with_time_limit(60, quarnel(image, n, 150, 0.5, 0.25, 0)),
+  caught <- tryCatch(with_time_limit(60, native_quarnel(image, n, 150, 0.5, 0.25, 0)),
                      interrupt = function(c) c, error = function(e) e)
   expect_s3_class(caught, "interrupt")
   expect_identical(small_run(), fresh_session_run())
@@ -91,7 +97,7 @@ test_that("a user interrupt stops a long search with R's interrupt condition", {
 
 test_that("calls that end normally are unchanged by earlier stopped ones", {
   first <- small_run()
-  err <- tryCatch(with_time_limit(0.5, quarnel(long_image(200), 200, 150, 0.5, 0.25, 0)),
+  err <- tryCatch(with_time_limit(0.5, native_quarnel(long_image(200), 200, 150, 0.5, 0.25, 0)),
                   error = function(e) e)
   expect_s3_class(err, "error")
   expect_identical(small_run(), first)

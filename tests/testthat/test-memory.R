@@ -2,6 +2,12 @@
 # call, R's garbage collector at every allocation, and many failing calls in
 # one session.  None may crash, leak or leave a file open.
 
+# The native entry itself, as any caller of .Call meets it; the R function
+# quarnel() checks its arguments before it gets here.
+native_quarnel <- function(image, W, threshold, alpha, beta, minSize) {
+  .Call("quarnel", image, W, threshold, alpha, beta, minSize, PACKAGE = "quarnel")
+}
+
 large_tests <- function() identical(Sys.getenv("QUARNEL_LARGE_TESTS"), "true")
 # Set by the CI scripts that run the suite under a sanitizer or valgrind.
 under_checker <- function() nzchar(Sys.getenv("QUARNEL_CHECKER"))
@@ -37,10 +43,10 @@ oom_script <- c(
   "  quit()",
   "}",
   "setTimeLimit(elapsed = 120)",
-  "report(quarnel(image, 1500, 150, 0.5, 0.25, 0))",
-  "report(quarnel(image, 1500, 150, 0.5, 0.25, 0))",
+  "report(.Call('quarnel', image, 1500, 150, 0.5, 0.25, 0, PACKAGE = 'quarnel'))",
+  "report(.Call('quarnel', image, 1500, 150, 0.5, 0.25, 0, PACKAGE = 'quarnel'))",
   "rm(image); invisible(gc())",
-  "report(quarnel(rep(100, 9), 3, 150, 0.5, 0.25, 0)$cracks)",
+  "report(.Call('quarnel', rep(100, 9), 3, 150, 0.5, 0.25, 0, PACKAGE = 'quarnel')$cracks)",
   "report(suppressWarnings(rbmp(args[2])))",
   "report(suppressWarnings(rbmp(args[2], width = 2))$matrix)"
 )
@@ -80,7 +86,7 @@ failing_console_call <- function(image, W) {
   sink(connection)
   rm("out")
   lockEnvironment(environment())
-  result <- tryCatch(quarnel(image, W, 150, 0.5, 0.25, 0), error = function(e) e)
+  result <- tryCatch(native_quarnel(image, W, 150, 0.5, 0.25, 0), error = function(e) e)
   sink()
   close(connection)
   result
@@ -101,7 +107,7 @@ test_that("an R error raised in the middle of a call leaks nothing", {
     # each leaked grid would add 4 MB
     expect_lt(proc_field_kb("VmRSS") - before, repeats * 2 * 1024)
   }
-  lines <- utils::capture.output(r <- quarnel(rep(100, 9), 3, 150, 0.5, 0.25, 0))
+  lines <- utils::capture.output(r <- native_quarnel(rep(100, 9), 3, 150, 0.5, 0.25, 0))
   expect_identical(lines, c("max. crack length: 2.828427", "1 cracks found"))
   expect_identical(r$cracks, c(2.8284270763397217, 9, 1, 1, 3, 3))
 })
@@ -112,11 +118,11 @@ test_that("every R object is protected while it must be (gctorture)", {
              200, 200, 120, 200, 60, 200)
   bmp <- bmp_fixture(matrix(c(10, 20, 30, 40, 50, 60), 2, 3))
   calls <- list(
-    function() quarnel(image, 6, 150, 0.5, 0.25, 0),
-    function() quarnel(image, 6, 150, 0.5, 0.25, 5),
-    function() quarnel(numeric(0), 2^31 - 1, 150, 0.5, 0.25, 0),
-    function() tryCatch(quarnel(image, 6, 150, -1, 0.25, 0), error = conditionMessage),
-    function() tryCatch(quarnel(1:6, 6, 150, 0.5, 0.25, 0), error = conditionMessage),
+    function() native_quarnel(image, 6, 150, 0.5, 0.25, 0),
+    function() native_quarnel(image, 6, 150, 0.5, 0.25, 5),
+    function() native_quarnel(numeric(0), 2^31 - 1, 150, 0.5, 0.25, 0),
+    function() tryCatch(native_quarnel(image, 6, 150, -1, 0.25, 0), error = conditionMessage),
+    function() tryCatch(native_quarnel(1:6, 6, 150, 0.5, 0.25, 0), error = conditionMessage),
     function() rbmp(bmp),
     function() suppressWarnings(rbmp(bmp, width = 9, offset.y = 5)),
     function() suppressWarnings(rbmp(file.path(tempdir(), "missing.bmp")))
@@ -150,9 +156,9 @@ test_that("hundreds of failing calls leave file handles and memory as they were"
     truncated = bmp_fixture(pic, keep = 60)
   )
   analysis <- list(
-    function() quarnel(1:9, 3, 150, 0.5, 0.25, 0),
-    function() quarnel(rep(100, 9), 0, 150, 0.5, 0.25, 0),
-    function() quarnel(rep(100, 9), 3, 150, -1, 0.25, 0)
+    function() native_quarnel(1:9, 3, 150, 0.5, 0.25, 0),
+    function() native_quarnel(rep(100, 9), 0, 150, 0.5, 0.25, 0),
+    function() native_quarnel(rep(100, 9), 3, 150, -1, 0.25, 0)
   )
   cycle <- function() {
     for (f in files) suppressWarnings(rbmp(f))
