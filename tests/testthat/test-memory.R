@@ -125,7 +125,11 @@ test_that("every R object is protected while it must be (gctorture)", {
     function() tryCatch(native_quarnel(1:6, 6, 150, 0.5, 0.25, 0), error = conditionMessage),
     function() rbmp(bmp),
     function() suppressWarnings(rbmp(bmp, width = 9, offset.y = 5)),
-    function() suppressWarnings(rbmp(file.path(tempdir(), "missing.bmp")))
+    function() suppressWarnings(rbmp(file.path(tempdir(), "missing.bmp"))),
+    function() {
+      r <- native_quarnel(image, 6, 150, 0.5, 0.25, 0)
+      .Call("quarnel_widths", r$crackpaths, r$crackclusters, PACKAGE = "quarnel")
+    }
   )
   quietly <- function(f) {
     value <- NULL
