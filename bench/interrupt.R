@@ -1,8 +1,10 @@
 # Benchmark of the interrupt check: how soon a long analysis stops after a
 # time limit or a user interrupt, and what the check costs the path search.
 #
-#   Rscript bench/interrupt.R [repeats]
+#   Rscript bench/interrupt.R [repeats] [n]
 #
+# (repeats: runs per measurement, default 5; n: the side of the dark square
+# cluster whose complete search is timed, default 80.)
 # Run from the repository root.  Builds the package twice into temporary
 # libraries: as shipped, and with the check compiled out
 # (-DQUARNEL_NO_INTERRUPT_POLL); every timing runs in a new R process.
@@ -90,7 +92,7 @@ latency <- do.call(rbind, lapply(sizes, function(n) {
 }))
 
 message("cost of the check ...")
-n <- 80
+n <- if (length(args) >= 2) as.integer(args[2]) else 80L
 with_check <- without_check <- numeric(repeats)
 for (i in seq_len(repeats)) {  # alternating, so that drifts in the load hit both alike
   with_check[i] <- search_seconds(shipped, n)
