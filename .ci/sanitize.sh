@@ -13,7 +13,7 @@ asan=$(g++ -print-file-name=libasan.so)
 
 src=$(source_copy "$repo")
 lib=$(mktemp -d)
-trap 'rm -rf "$src" "$lib"' EXIT
+trap 'rm -rf "$src" "$lib" "$lib.install.log"' EXIT
 R_MAKEVARS_USER="$repo/.ci/asan.mk" R CMD INSTALL --no-test-load -l "$lib" "$src" >"$lib.install.log" 2>&1 ||
   { cat "$lib.install.log"; exit 1; }
 grep -q -- '-fsanitize=address' "$lib.install.log" || { echo "sanitizer flags not used"; exit 1; }
