@@ -30,7 +30,7 @@ void push_neighbours(std::vector<punkt>& pending, punkt p) {
 }  // namespace
 
 void riss(int x, int y) {
-  if (!istRiss(x, y)) {
+  if (!crack_pixel(x, y)) {
     visited[x][y] = 1;
     return;
   }
@@ -42,7 +42,7 @@ void riss(int x, int y) {
   while (!pending.empty()) {
     const punkt p = pending.back();
     pending.pop_back();
-    if (visited[p.x][p.y] == 0 && istRiss(p)) {
+    if (visited[p.x][p.y] == 0 && crack_pixel(p.x, p.y)) {
       cluster.push_back(p);
       push_neighbours(pending, p);
     }

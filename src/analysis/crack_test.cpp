@@ -1,5 +1,5 @@
 #include "crack_test.h"
 
-bool istRiss(int x, int y) { return riss_schwelle > bild[x][y]; }
+bool istRiss(int x, int y) { return crack_pixel(x, y); }
 
 bool istRiss(punkt p) { return istRiss(p.x, p.y); }

@@ -9,6 +9,9 @@
 bool istRiss(punkt p);
 bool istRiss(int x, int y);
 
+// The same test inline, for the loops that run it on every pixel.
+inline bool crack_pixel(int x, int y) { return riss_schwelle > bild[x][y]; }
+
 // Cost of one step between pixels of grey values a and b, f being the step
 // factor (1 for an axis step, the float nearest sqrt(2) for a diagonal one).
 float gewicht(float a, float b, float f);

@@ -1,112 +1,651 @@
-// The longest-path stage.  One least-cost search runs from every pixel of
-// the cluster; the best pair over all searches is the crack.
+// The longest-path stage.  A least-cost search runs from every pixel of the
+// cluster (or is shown unable to matter, see the pruning below); the best
+// pair over all searches is the crack.
 #include "path_search.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <functional>
+#include <queue>
+#include <utility>
 
 #include "../host/results.h"
 #include "crack_test.h"
 #include "hooks.h"
+
+double searches_run = 0;
+bool prune_searches = true;
+
+void reset_search_stats() { searches_run = 0; }
 
 namespace {
 
 // Popped entries between two interrupt checks: a few milliseconds of work.
 interrupt_poller search_poller(1u << 16);
 
+// The best pair by cluster-local indices.
 struct best_pair {
-  punkt start{0, 0};
-  punkt end{0, 0};
+  int start = -1;
+  int end = -1;
   float length = -1.0f;
   float dist = -1.0f;
 };
 
-// Relaxes the step from the popped entry e to (nx, ny), a pixel inside the
-// grid.  The comparison is made in double on the unrounded sum; the stored
-// cost and length are rounded to float.
-inline void relax(punkt_heap& queue, const punkt_dist& e, float grey, int nx, int ny,
-                  float factor, double step) {
-  if (!istRiss(nx, ny)) return;
-  const float w = gewicht(grey, bild[nx][ny], factor);
-  const double reached = static_cast<double>(w) + static_cast<double>(e.dist);
-  if (static_cast<double>(dists[nx][ny]) - 0.0001 > reached) {
-    const float c = static_cast<float>(reached);
-    const float l = static_cast<float>(static_cast<double>(e.length) + step);
-    dists[nx][ny] = c;
-    queue.push({nx, ny, c, l});
-    predecessor_x[nx][ny] = e.x;
-    predecessor_y[nx][ny] = e.y;
-  }
+// The working arrays of one search, kept for all sources of a cluster:
+// the cost and the predecessor of every pixel, and the queue.
+struct search_space {
+  explicit search_space(int n)
+      : dist(static_cast<std::size_t>(n)), pred(static_cast<std::size_t>(n)) {}
+  std::vector<float> dist;
+  std::vector<int> pred;
+  punkt_heap queue;
+};
+
+inline bool better(float length, float dist, const best_pair& best) {
+  return length > best.length || (length == best.length && dist < best.dist);
 }
 
-void relax_neighbours(punkt_heap& queue, const punkt_dist& e) {
-  const int x = e.x, y = e.y;
-  const float grey = bild[x][y];
-  const bool right = x + 1 < W, left = x - 1 >= 0;
-  const bool up = y + 1 < H, down = y - 1 >= 0;
-  if (right) relax(queue, e, grey, x + 1, y, 1.0f, 1.0);
-  if (right && up) relax(queue, e, grey, x + 1, y + 1, diagonal_factor, diagonal_length);
-  if (up) relax(queue, e, grey, x, y + 1, 1.0f, 1.0);
-  if (left && up) relax(queue, e, grey, x - 1, y + 1, diagonal_factor, diagonal_length);
-  if (left) relax(queue, e, grey, x - 1, y, 1.0f, 1.0);
-  if (left && down) relax(queue, e, grey, x - 1, y - 1, diagonal_factor, diagonal_length);
-  if (down) relax(queue, e, grey, x, y - 1, 1.0f, 1.0);
-  if (right && down) relax(queue, e, grey, x + 1, y - 1, diagonal_factor, diagonal_length);
-}
-
-// One complete search from s; the best pair is updated on every entry that
-// passes the stale-entry test, on the entry's own cost and length.
-void search_from(punkt s, const std::vector<punkt>& cluster, punkt_heap& queue,
-                 best_pair& best) {
-  for (const punkt& p : cluster) {
-    dists[p.x][p.y] = MAX;
-    predecessor_x[p.x][p.y] = -1;
-    predecessor_y[p.x][p.y] = -1;
+// The pruning bound of one source: an entry is live while the bound on
+// the lengths of the entries its search may still accept reaches
+// `threshold` (see source_bounds below for the proof).  An entry (cost c,
+// length l) is live when l - c * inv_rho >= threshold.
+struct entry_bound {
+  double inv_rho = 0;
+  double threshold = 0;
+  double max_dist = INFINITY;  // no entry above this cost can matter
+  bool live(float dist, float length) const {
+    return static_cast<double>(dist) <= max_dist &&
+           static_cast<double>(length) - static_cast<double>(dist) * inv_rho >= threshold;
   }
-  dists[s.x][s.y] = 0.0f;
+};
 
+// One search from s.  The best pair is updated on every entry that passes
+// the stale-entry test, on the entry's own cost and length; a step is taken
+// when the neighbour's cost lies more than 0.0001 above the unrounded double
+// sum, and the stored cost and length are rounded to float.
+//
+// With Bounded, the search also counts the live entries in its queue and
+// stops when none is left: every entry it would still accept is then
+// shorter than best.length or than `beaten`, the best length found so far
+// over the other sources, and can change neither pair.  The bound's
+// threshold follows max(best.length, beaten); `rethreshold` recomputes it.
+template <bool Bounded, class Rethreshold>
+void search_from(const cluster_graph& g, int s, search_space& ws, best_pair& best,
+                 entry_bound bound, float beaten, Rethreshold rethreshold) {
+  float* const dist = ws.dist.data();
+  int* const pred = ws.pred.data();
+  std::fill(dist, dist + g.n, MAX);
+  std::fill(pred, pred + g.n, -1);
+  dist[s] = 0.0f;
+
+  const cluster_step* const steps = g.steps.data();
+  const int* const first = g.first.data();
+  const std::uint8_t* const diagonal = g.diagonal.data();
+  punkt_heap& queue = ws.queue;
   queue.clear();
-  queue.push({s.x, s.y, 0.0f, 0.0f});
+  queue.push({0.0f, s, 0.0f});
+  std::size_t live = Bounded && bound.live(0.0f, 0.0f) ? 1 : 0;
+  float target = beaten;  // the length an entry must reach to matter
   while (!queue.empty()) {
     const punkt_dist e = queue.pop();
     search_poller.tick();
-    if (!(static_cast<double>(e.dist) < static_cast<double>(dists[e.x][e.y]) + 0.0001))
-      continue;
-    if (e.length > best.length || (e.length == best.length && e.dist < best.dist)) {
-      best.start = s;
-      best.end = {e.x, e.y};
-      best.length = e.length;
-      best.dist = e.dist;
+    if (Bounded && bound.live(e.dist, e.length)) --live;
+    const int u = e.node;
+    if (static_cast<double>(e.dist) < static_cast<double>(dist[u]) + 0.0001) {
+      if (better(e.length, e.dist, best)) {
+        best.start = s;
+        best.end = u;
+        best.length = e.length;
+        best.dist = e.dist;
+        if (Bounded && best.length > target) {
+          // A longer target raises the threshold: recount the live entries
+          // so that push and pop keep judging each entry alike.
+          target = best.length;
+          bound = rethreshold(target);
+          live = 0;
+          for (std::size_t k = 0; k < queue.size(); ++k) {
+            const punkt_dist q = queue.at(k);
+            if (bound.live(q.dist, q.length)) ++live;
+          }
+        }
+      }
+      const double base = e.dist;
+      const double length = e.length;
+      unsigned diag = diagonal[u];
+      for (int k = first[u], end = first[u + 1]; k < end; ++k, diag >>= 1) {
+        const int v = steps[k].to;
+        const double reached = static_cast<double>(steps[k].w) + base;
+        if (static_cast<double>(dist[v]) - 0.0001 > reached) {
+          const float c = static_cast<float>(reached);
+          const float l = static_cast<float>(length + ((diag & 1u) ? diagonal_length : 1.0));
+          dist[v] = c;
+          queue.push({c, v, l});
+          pred[v] = u;
+          if (Bounded && bound.live(c, l)) ++live;
+        }
+      }
     }
-    relax_neighbours(queue, e);
+    if (Bounded && live == 0) break;
   }
+}
+
+void complete_search(const cluster_graph& g, int s, search_space& ws, best_pair& best) {
+  search_from<false>(g, s, ws, best, entry_bound{}, -1.0f, [](float) { return entry_bound{}; });
 }
 
 // Rebuilds the path stack from the predecessors of the search that found the
 // best pair: end at the bottom, start on top.  The walk is bounded by the
-// cluster's size, so a broken chain cannot run away or read outside the grid.
-void rebuild_path(std::vector<punkt>& path, const best_pair& best, int n) {
+// cluster's size, so a broken chain cannot run away.
+void rebuild_path(std::vector<punkt>& path, const best_pair& best, const search_space& ws,
+                  const std::vector<punkt>& cluster, int n) {
   path.clear();
-  punkt p = best.end;
+  int p = best.end;
   for (int steps = 0; p != best.start; ++steps) {
-    if (steps >= n || p.x < 0 || p.y < 0)
+    if (steps >= n || p < 0)
       throw analysis_error("internal error: the crack path does not lead back to its start");
-    path.push_back(p);
-    p = {predecessor_x[p.x][p.y], predecessor_y[p.x][p.y]};
+    path.push_back(cluster[p]);
+    p = ws.pred[p];
   }
-  path.push_back(best.start);
+  path.push_back(cluster[best.start]);
+}
+
+// Leaves in the per-pixel arrays the state of the last search, in grid
+// positions, as the stage's contract has them.  This also overwrites the
+// local indices that the graph build kept in predecessor_x.
+void store_last_search(const std::vector<punkt>& cluster, const search_space& ws) {
+  for (std::size_t i = 0; i < cluster.size(); ++i) {
+    const punkt p = cluster[i];
+    const int q = ws.pred[i];
+    dists[p.x][p.y] = ws.dist[i];
+    predecessor_x[p.x][p.y] = q < 0 ? -1 : cluster[q].x;
+    predecessor_y[p.x][p.y] = q < 0 ? -1 : cluster[q].y;
+  }
 }
 
 }  // namespace
 
-void laengsterPfad(const std::vector<punkt>& cluster, int n) {
-  std::vector<punkt> path;  // the path stack: its back is the top
-  best_pair best;
-  punkt_heap queue;
-  for (int i = 0; i < n; ++i) {
-    const punkt s = cluster[i];
-    search_from(s, cluster, queue, best);
-    if (best.start == s) rebuild_path(path, best, n);
+// ---------------------------------------------------------------------
+// Exact pruning.
+//
+// Notation: the search from s accepts an entry when it passes the
+// stale-entry test; every entry has a chain, the entries through which it
+// was pushed back to the source's own, and along the chain the costs and
+// lengths are the float roundings of running sums of step weights w >= 0
+// and step lengths (1 or 1.414213562).  A step of NaN or infinite weight
+// never passes the relaxation test and is no step of any chain; "steps"
+// below are the others.  Let eps = 2^-23 (a float rounding of a double sum
+// of floats errs by at most 2^-24 relatively, the double sum by 2^-53),
+// tol = 0.0001, n the cluster's size, D(a, b) the exact least cost between
+// a and b in real arithmetic, lambda > 0 a number no greater than any
+// step's weight per unit length (so no step weighs less than lambda), and
+// D' the exact least cost under the residual weights w - lambda * step,
+// which are >= 0.  m is a bound on the number of steps of chains and of
+// least-cost paths: n - 1, or the smaller bound of narrow_steps().
+//
+// Facts about one search, all from w >= 0:
+//  (a) A pushed cost fl(w + c) is never below the popped c, so the popped
+//      costs never decrease.  Hence once an entry of v is popped, no later
+//      relaxation can lower dists[v] (it would need a sum below dists[v] -
+//      tol from a popped cost >= dists[v]): the first popped entry of v
+//      carries the final cost f(v), every accepted entry of v costs less
+//      than f(v) + tol, and v's predecessor no longer changes.  A chain
+//      never visits a pixel twice (each push lowers the pixel's cost by
+//      more than tol while the chain's costs grow): at most n - 1 steps.
+//  (b) Along a chain of j steps, cost c >= (1 - eps)^j * (exact sum of its
+//      weights) and length l <= (1 + eps)^j * (l0 + exact sum of its step
+//      lengths) from an earlier entry of length l0 on it.
+//  (c) f(v) <= (1 + eps)^m * (D(s, v) + m tol): along a least-cost path
+//      u0 = s, ..., uj = v, when u_i's first entry is popped, u_{i+1}
+//      either is relaxed to fl(w + f(u_i)) or already costs at most
+//      w + f(u_i) + tol; by induction f(u_{i+1}) <= (1 + eps)(f(u_i) + w +
+//      tol).  (If some u_i stays unreached the right-hand side exceeds MAX
+//      and the bound below proves nothing, which is safe.)
+//  (d) Weights are symmetric bit for bit (checked when the graph is
+//      built), so D and D' are metrics.  A pivot p's complete search
+//      leaves f_p, and D(p, v) <= f_p(v) / (1 - eps)^m by (b); a residual
+//      search from p, tolerance-free in double, gives D'(p, v) within a
+//      factor (1 +- 2^-53)^n, taken outward.  Then D(s, v) <= D(p, s) +
+//      D(p, v) and D'(s, v) >= |D'(p, v) - D'(p, s)| for every pivot p.
+// Bound for a target v of the search from s: an accepted entry of v costs
+// at most C(s, v) = (1 + eps)^m (D(s, v) + m tol) + tol by (a) and (c);
+// its chain's exact weights sum to S <= C / (1 - eps)^m by (b); its chain's
+// exact residual weights sum to S - lambda * L >= D'(s, v), L being the
+// exact sum of its step lengths; so L <= (S - D'(s, v)) / lambda and its
+// length is at most (1 + eps)^m L.  evaluate() takes the largest of these
+// over v, each v bounded through its nearest pivots; quick_length() a
+// looser form in O(pivots).  If the bound lies strictly below the best
+// length already found, the source is skipped: the update needs a length
+// greater than, or equal to, the best one.
+//
+// Within a search, an entry e (cost c_e, length l_e) can only lead to
+// accepted entries whose chains extend e's.  Only those at targets whose
+// own bound reaches the best length can matter, and they cost at most
+// E(s), the largest C(s, v) over such targets; they add exact weights of
+// at most E(s) / (1 - eps)^m - c_e by (b), hence exact length at most that
+// over lambda, so their lengths stay below (1 + eps)^m (l_e + (E(s) / (1 -
+// eps)^m - c_e) / lambda).  When no entry left in the queue reaches the
+// best length so far (over all sources, or within this search), the search
+// stops: what it would still accept can change no pair, and by (a) the
+// predecessor chain of every popped pixel, the best end's included, is the
+// one the complete search leaves.
+//
+// Order: the pivots' complete searches run first (the first source, then
+// farthest first, which finds a long crack at once), then the others in
+// cluster-list order.  Each search keeps its own best pair, and the pairs
+// are combined by length, then cost, then source order, which is the
+// choice the plain order makes; the path is rebuilt from the winner's own
+// search.  All bound arithmetic is in double and rounded outward by
+// margins of 1e-9 that dwarf its own rounding.
+// ---------------------------------------------------------------------
+
+namespace {
+
+constexpr double kEps = 1.0 / 8388608.0;        // 2^-23
+constexpr double kDoubleEps = 1.0 / 9007199254740992.0;  // 2^-53
+constexpr double kTol = 0.0001;
+constexpr double kMargin = 1e-9;
+constexpr int kNear = 4;    // pivots that bound each target
+constexpr int kFirstPivots = 16;
+constexpr int kMinPruned = 256;  // smaller clusters are searched faster completely
+
+// True when candidate a beats the best pair b of an earlier or later
+// source: longer, or as long and cheaper, or equal in both and from an
+// earlier source.
+bool beats(const best_pair& a, const best_pair& b) {
+  if (a.start < 0) return false;
+  if (b.start < 0) return true;
+  if (a.length != b.length) return a.length > b.length;
+  if (a.dist != b.dist) return a.dist < b.dist;
+  return a.start < b.start;
+}
+
+// A tolerance-free least-cost search in double from s, the k-th step
+// weighing weight[k] (infinity: no step).  Unreached pixels keep infinity.
+// The queue's storage is the caller's, kept between searches.
+struct exact_item {
+  double key;
+  int node;
+};
+
+void exact_distances(const cluster_graph& g, int s, const std::vector<double>& weight,
+                     std::vector<double>& d, std::vector<exact_item>& queue) {
+  d.assign(static_cast<std::size_t>(g.n), INFINITY);
+  const auto later = [](const exact_item& a, const exact_item& b) { return a.key > b.key; };
+  queue.clear();
+  d[s] = 0;
+  queue.push_back({0.0, s});
+  const int* const first = g.first.data();
+  const cluster_step* const steps = g.steps.data();
+  const double* const w = weight.data();
+  double* const dist = d.data();
+  while (!queue.empty()) {
+    std::pop_heap(queue.begin(), queue.end(), later);
+    const exact_item top = queue.back();
+    queue.pop_back();
+    search_poller.tick();
+    const int u = top.node;
+    if (top.key > dist[u]) continue;
+    for (int k = first[u], end = first[u + 1]; k < end; ++k) {
+      const double reached = top.key + w[k];
+      const int v = steps[k].to;
+      if (reached < dist[v]) {
+        dist[v] = reached;
+        queue.push_back({reached, v});
+        std::push_heap(queue.begin(), queue.end(), later);
+      }
+    }
+  }
+}
+
+class source_bounds {
+ public:
+  explicit source_bounds(const cluster_graph& g) : g_(g), n_(g.n) {
+    const double m = static_cast<double>(n_);
+    set_steps(m);
+    exact_up_ = std::exp(m * kDoubleEps) * (1 + kMargin);
+    exact_down_ = (1 - m * kDoubleEps) * (1 - kMargin);
+    lambda_ = g.min_cost_per_length * (1 - kMargin);
+    inv_lambda_ = (1 / lambda_) * (1 + kMargin);
+    nearest_.assign(static_cast<std::size_t>(n_) * kNear, near_pivot{-1, INFINITY});
+    // the residual weight of each step, rounded down so that it never
+    // exceeds w - lambda * step; a step of NaN or infinite weight is none
+    resid_weight_.resize(g.steps.size());
+    for (int u = 0; u < n_; ++u) {
+      unsigned diag = g.diagonal[u];
+      for (int k = g.first[u]; k < g.first[u + 1]; ++k, diag >>= 1) {
+        const double w = g.steps[k].w;
+        const double step = (diag & 1u) ? diagonal_length : 1.0;
+        const double x = w - lambda_ * step;
+        resid_weight_[k] = std::isfinite(w)
+                               ? std::max(0.0, x - 4 * kDoubleEps * (w + lambda_ * step))
+                               : INFINITY;
+      }
+    }
+    lo_.assign(static_cast<std::size_t>(n_), INFINITY);
   }
 
-  printCrack(best.length, n, best.start, best.end);
+  int pivots() const { return static_cast<int>(cost_.size()); }
+
+  // The rounding allowances for chains and least-cost paths of at most m
+  // steps (n - 1 always holds).
+  void set_steps(double m) {
+    steps_ = m;
+    grow_ = std::exp(m * kEps) * (1 + kMargin);
+    shrink_ = (1 - m * kEps) * (1 - kMargin);  // Bernoulli: (1 - eps)^m >= 1 - m eps
+  }
+
+  // Fewer steps than n, from the first pivot's costs f: every cost in the
+  // cluster is at most D_max = 2 max_v D(p, v), so a least-cost path has at
+  // most D_max / lambda steps (each weighs at least lambda), a chain of
+  // cost c <= C_max = grow (D_max + n tol) + tol at most C_max / ((1 -
+  // eps)^n lambda) steps (by (b)), both below the m returned.  Call before
+  // the first add_pivot().
+  void narrow_steps(const std::vector<float>& f) {
+    double ecc = 0;
+    for (float x : f) ecc = std::max(ecc, x >= MAX ? INFINITY : static_cast<double>(x));
+    const double d_max = 2 * ecc / shrink_ * (1 + kMargin);
+    const double c_max = grow_ * (d_max + n_ * kTol) + kTol;
+    const double m = std::floor(std::max(d_max, c_max / shrink_) * inv_lambda_ * (1 + kMargin)) + 1;
+    if (m < steps_) set_steps(m);
+  }
+
+  // Adds pivot p, given f_p, the costs its complete search left: D(p, .)
+  // is bounded from above by f_p / (1 - eps)^n, and a residual search gives
+  // D'(p, .); each is stored as float rounded outward.
+  void add_pivot(int p, const std::vector<float>& f) {
+    std::vector<double> d(f.size()), r;
+    for (std::size_t v = 0; v < f.size(); ++v)
+      d[v] = f[v] >= MAX ? INFINITY : static_cast<double>(f[v]) / shrink_;
+    exact_distances(g_, p, resid_weight_, r, queue_);
+    const int index = pivots();
+    std::vector<float> cost_hi(d.size()), resid_lo(r.size());
+    for (std::size_t v = 0; v < d.size(); ++v) {
+      cost_hi[v] = round_up(d[v] * (1 + kMargin));
+      resid_lo[v] = round_down(r[v] * exact_down_);
+      lo_[v] = std::min(lo_[v], d[v]);
+      // keep the kNear pivots nearest to v, nearest first
+      near_pivot* near = &nearest_[v * kNear];
+      near_pivot c{index, d[v]};
+      for (int j = 0; j < kNear; ++j)
+        if (c.cost < near[j].cost || near[j].pivot < 0) std::swap(c, near[j]);
+    }
+    cost_.push_back(std::move(cost_hi));
+    resid_lo_.push_back(std::move(resid_lo));
+  }
+
+  // Prepares the quick test: for each pivot p, the largest
+  // grow / shrink * D(p, v) + D'(p, v) over the pixels v nearest to p.
+  void finish() {
+    const double k = grow_ / shrink_;
+    cell_.assign(cost_.size(), 0.0);
+    bool unbounded = false;
+    for (int v = 0; v < n_; ++v) {
+      const int p = nearest_[static_cast<std::size_t>(v) * kNear].pivot;
+      const double r = p < 0 ? INFINITY : k * cost_[p][v] + resid_hi(p, v);
+      if (p < 0 || !(r < INFINITY)) {
+        unbounded = true;
+        continue;
+      }
+      cell_[p] = std::max(cell_[p], r);
+    }
+    if (unbounded) cell_.assign(cost_.size(), INFINITY);
+    // each pixel's nearest pivots with their values at the pixel, in one
+    // sequential array for evaluate(); a missing pivot points at a dummy
+    // slot (index k) that bounds nothing
+    const int dummy = pivots();
+    near_values_.resize(static_cast<std::size_t>(n_) * kNear);
+    for (int v = 0; v < n_; ++v) {
+      for (int j = 0; j < kNear; ++j) {
+        const std::size_t at = static_cast<std::size_t>(v) * kNear + j;
+        const int p = nearest_[at].pivot;
+        near_values_[at] = p < 0 ? near_value{dummy, INFINITY, 0.0f, 0.0f}
+                                 : near_value{p, cost_[p][v], resid_lo_[p][v],
+                                              round_up(resid_hi(p, v))};
+      }
+    }
+  }
+
+  // A looser bound than evaluate() in O(pivots): for v nearest to p,
+  // S - D'(s, v) <= grow / shrink (D(p, s) + D(p, v)) + (grow m tol + tol) /
+  // shrink - D'(p, s) + D'(p, v).
+  double quick_length(int s) const {
+    const double k = grow_ / shrink_;
+    double worst = 0;
+    for (std::size_t p = 0; p < cost_.size(); ++p)
+      worst = std::max(worst, k * cost_[p][s] - resid_lo_[p][s] + cell_[p]);
+    worst += (grow_ * steps_ * kTol + kTol) / shrink_;
+    return worst < INFINITY ? worst * grow_ * inv_lambda_ * (1 + kMargin) * (1 + kMargin)
+                            : INFINITY;
+  }
+
+  // The wanted pixel farthest (in cost) from all pivots so far, or -1.
+  int farthest(const std::vector<char>& wanted) const {
+    int pick = -1;
+    double pick_value = -1;
+    for (int v = 0; v < n_; ++v)
+      if (wanted[v] && lo_[v] > pick_value && lo_[v] > 0) {
+        pick = v;
+        pick_value = lo_[v];
+      }
+    return pick_value < INFINITY ? pick : -1;
+  }
+
+  // For source s: the bound on every length its search can produce, and
+  // the live test for its entries against the target length.  Each target
+  // is bounded through its nearest pivots, where the triangle inequality is
+  // tightest.  Only targets whose own bound reaches the target can matter,
+  // so E(s) is taken over those alone: the entries of the others can change
+  // no pair whatever they cost, and the target only grows in the search.
+  void evaluate(int s, double target, double& max_length, entry_bound& bound) const {
+    const int k = pivots();
+    at_s_.resize(static_cast<std::size_t>(3 * (k + 1)));
+    for (int p = 0; p < k; ++p) {
+      at_s_[3 * p] = cost_[p][s];
+      at_s_[3 * p + 1] = resid_lo_[p][s];
+      at_s_[3 * p + 2] = resid_hi(p, s);
+    }
+    at_s_[3 * k] = INFINITY;
+    at_s_[3 * k + 1] = 0;
+    at_s_[3 * k + 2] = INFINITY;
+    const double* const at = at_s_.data();
+    // a target's length bound is grow * (S - D') / lambda, S the bound on
+    // its chain's exact weights: S <= C / (1 - eps)^m, C = grow (D + m tol) + tol
+    const double scale = grow_ * inv_lambda_ * (1 + kMargin);
+    const double ntol = steps_ * kTol;
+    double worst_cost = 0, worst_length = 0;
+    const near_value* near = near_values_.data();
+    for (int v = 0; v < n_; ++v, near += kNear) {
+      if ((v & 255) == 0) search_poller.tick();
+      double up = INFINITY, low = 0;
+      for (int j = 0; j < kNear; ++j) {
+        const double* const a = at + 3 * near[j].pivot;
+        up = std::min(up, a[0] + near[j].cost);
+        // D'(s, v) >= D'(q, v) - D'(q, s) and >= D'(q, s) - D'(q, v)
+        low = std::max(low, std::max(near[j].resid_lo - a[2], a[1] - near[j].resid_hi));
+      }
+      const double cost = grow_ * (up + ntol) + kTol;
+      const double length = (cost / shrink_ - low) * scale;
+      worst_length = std::max(worst_length, length);
+      if (length >= target) worst_cost = std::max(worst_cost, cost);
+    }
+    max_length = worst_length < INFINITY ? worst_length : INFINITY;
+    reach_ = worst_cost < INFINITY ? worst_cost * (1 + kMargin) : INFINITY;
+    bound = for_target(target);
+  }
+
+  // The live test for the entries of the source last evaluated.
+  entry_bound for_target(double target) const {
+    entry_bound b;
+    b.inv_rho = inv_lambda_;
+    b.max_dist = reach_;
+    const double reach = reach_ / shrink_ * (1 + kMargin);
+    const double t = target / grow_ - reach * inv_lambda_;
+    b.threshold = t - kMargin * (std::fabs(target) + reach * inv_lambda_ + 1);
+    return b;
+  }
+
+ private:
+  struct near_value {
+    int pivot;
+    float cost;      // D(p, v), rounded up
+    float resid_lo;  // D'(p, v), rounded down
+    float resid_hi;  // D'(p, v), rounded up
+  };
+  struct near_pivot {
+    int pivot;
+    double cost;
+  };
+  // An upper bound of D'(p, v) from its stored lower bound: the float
+  // rounding took off less than 2^-23 relatively, the double search's
+  // factors (1 +- 2^-53)^n add less than 1e-6 for any n below 2^31.
+  double resid_hi(int p, int v) const {
+    return static_cast<double>(resid_lo_[p][v]) * (1 + 2e-6) + 1e-37;
+  }
+  static float round_up(double x) {
+    if (!(x < static_cast<double>(FLT_MAX))) return INFINITY;
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) < x) f = std::nextafter(f, INFINITY);
+    return f;
+  }
+  static float round_down(double x) {
+    if (!(x < static_cast<double>(FLT_MAX))) return x < INFINITY ? FLT_MAX : INFINITY;
+    float f = static_cast<float>(x);
+    if (static_cast<double>(f) > x) f = std::nextafter(f, -INFINITY);
+    return f;
+  }
+
+  const cluster_graph& g_;
+  int n_;
+  double steps_, grow_, shrink_, exact_up_, exact_down_, lambda_, inv_lambda_;
+  std::vector<std::vector<float>> cost_;      // D(p, .) rounded up, per pivot
+  std::vector<std::vector<float>> resid_lo_;  // D'(p, .) rounded down
+  std::vector<near_pivot> nearest_;           // kNear nearest pivots of each pixel
+  std::vector<near_value> near_values_;       // their values, from finish()
+  std::vector<double> lo_;                    // cost to the nearest pivot
+  std::vector<double> cell_;                  // per pivot, for quick_length()
+  mutable std::vector<double> at_s_;
+  std::vector<double> resid_weight_;         // per step, for the residual searches
+  std::vector<exact_item> queue_;
+  mutable double reach_ = INFINITY;  // E(s) of the source last evaluated
+};
+
+}  // namespace
+
+void laengsterPfad(const std::vector<punkt>& cluster, int n) {
+  cluster_graph g;
+  g.build(cluster, predecessor_x);
+  search_space ws(n);
+  std::vector<punkt> path;  // the path stack: its back is the top
+  best_pair best;
+
+  const bool prune = prune_searches && n >= kMinPruned && g.weights_regular &&
+                     g.min_cost_per_length > 0 && std::isfinite(g.min_cost_per_length) &&
+                     static_cast<double>(n) * kEps < 0.25;
+  if (!prune) {
+    for (int s = 0; s < n; ++s) {
+      complete_search(g, s, ws, best);
+      searches_run += 1;
+      if (best.start == s) rebuild_path(path, best, ws, cluster, n);
+    }
+  } else {
+    // Runs the complete search from s with its own best pair and merges
+    // it; the path is rebuilt whenever the merged pair comes from this
+    // search, while its predecessors are at hand.
+    std::vector<char> done(static_cast<std::size_t>(n), 0);
+    auto merge = [&](const best_pair& own) {
+      if (beats(own, best)) {
+        best = own;
+        rebuild_path(path, best, ws, cluster, n);
+      }
+    };
+    source_bounds bounds(g);
+    // Pivots, farthest first (the first source, the pixel farthest from
+    // it, ...), so that a long crack is found at once.  After the first
+    // kFirstPivots, only pixels that may still end a pair as long as the
+    // best one (by the quick bound, taken as a source) are wanted: the
+    // bounds need to be tight at the far ends, not in between.  Which
+    // pixels become pivots affects only the speed.  Their complete searches
+    // are searches of the stage; their residual searches are counted as
+    // well.  The bound tables hold 8 bytes per pixel and pivot; they are
+    // kept below 64 MB.
+    // About 2 sqrt(n) pivots measured best on blobs and thin cracks.
+    const int root = static_cast<int>(2 * std::sqrt(static_cast<double>(n)));
+    const int pivots = std::max(8, std::min(root, (1 << 23) / n));
+    std::vector<char> wanted(static_cast<std::size_t>(n), 1);
+    for (int p = 0; p >= 0 && bounds.pivots() < pivots; p = bounds.farthest(wanted)) {
+      best_pair own;
+      complete_search(g, p, ws, own);
+      searches_run += 2;
+      done[p] = 1;
+      merge(own);
+      if (p == 0) bounds.narrow_steps(ws.dist);
+      bounds.add_pivot(p, ws.dist);
+      if (bounds.pivots() >= kFirstPivots && bounds.pivots() % kFirstPivots == 0) {
+        bounds.finish();
+        for (int v = 0; v < n; ++v)
+          if (wanted[v] && bounds.quick_length(v) < static_cast<double>(best.length)) wanted[v] = 0;
+      }
+    }
+    bounds.finish();
+    for (int s = 0; s < n; ++s) {
+      if (done[s]) continue;
+      search_poller.tick();
+      if (bounds.quick_length(s) < static_cast<double>(best.length)) continue;
+      double max_length;
+      entry_bound bound;
+      bounds.evaluate(s, best.length, max_length, bound);
+      if (max_length < static_cast<double>(best.length)) continue;  // s cannot matter
+      best_pair own;
+      search_from<true>(g, s, ws, own, bound, best.length,
+                        [&](float target) { return bounds.for_target(target); });
+      searches_run += 1;
+      merge(own);
+    }
+  }
+  store_last_search(cluster, ws);
+
+  punkt start = cluster[best.start], end = cluster[best.end];
+  printCrack(best.length, n, start, end);
   printCrackLine(path);
   if (!(max_Riss_laenge > best.length)) max_Riss_laenge = best.length;
+}
+
+double floor_searches(const cluster_graph& g, const std::vector<int>& sources) {
+  std::vector<float> dist(static_cast<std::size_t>(g.n));
+  punkt_heap queue;
+  const cluster_step* const steps = g.steps.data();
+  const int* const first = g.first.data();
+  double pops = 0;
+  for (int s : sources) {
+    std::fill(dist.begin(), dist.end(), MAX);
+    dist[s] = 0.0f;
+    queue.clear();
+    queue.push({0.0f, s, 0.0f});
+    while (!queue.empty()) {
+      const punkt_dist e = queue.pop();
+      search_poller.tick();
+      pops += 1;
+      const int u = e.node;
+      if (!(static_cast<double>(e.dist) < static_cast<double>(dist[u]) + 0.0001)) continue;
+      const double base = e.dist;
+      for (int k = first[u], end = first[u + 1]; k < end; ++k) {
+        const int v = steps[k].to;
+        const double reached = static_cast<double>(steps[k].w) + base;
+        if (static_cast<double>(dist[v]) - 0.0001 > reached) {
+          const float c = static_cast<float>(reached);
+          dist[v] = c;
+          queue.push({c, v, 0.0f});
+        }
+      }
+    }
+  }
+  return pops;
+}
+
+double complete_searches(const cluster_graph& g, const std::vector<int>& sources) {
+  search_space ws(g.n);
+  best_pair best;
+  for (int s : sources) complete_search(g, s, ws, best);
+  return static_cast<double>(sources.size());
 }

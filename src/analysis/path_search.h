@@ -4,16 +4,20 @@
 #define QUARNEL_ANALYSIS_PATH_SEARCH_H
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <stdexcept>
 #include <vector>
 
+#include "cluster_graph.h"
 #include "state.h"
 
-// An entry of the search's priority queue: a pixel, the cost of the path by
-// which it was reached and that path's geometric length.
+// An entry of the search's priority queue: a pixel (by its cluster-local
+// index), the cost of the path by which it was reached and that path's
+// geometric length.  Only dist takes part in the order.
 struct punkt_dist {
-  int x;
-  int y;
   float dist;
+  int node;
   float length;
 };
 
@@ -25,53 +29,130 @@ inline bool operator<(const punkt_dist& a, const punkt_dist& b) { return a.dist 
 // in which entries of equal dist leave the queue decides which of several
 // equal candidates the search meets first, so it is fixed here rather than
 // left to whichever standard library the package is built with.
+//
+// The slots hold 8-byte words: dist, mapped to an unsigned key of the same
+// order, in the high half, and the entry's push number in the low half; the
+// node and the length wait in push order beside the heap.  Only the high
+// halves are ever compared, so the moves are those of a heap of punkt_dist
+// under operator<, and the child choice compiles to arithmetic instead of
+// an unpredictable branch.  The storage is kept between sources: after the
+// first few searches no push allocates.
 class punkt_heap {
  public:
-  bool empty() const { return slots_.empty(); }
-  void clear() { slots_.clear(); }  // keeps the storage for the next source
+  bool empty() const { return size_ == 0; }
+  std::size_t size() const { return size_; }
+  void clear() {
+    size_ = 0;
+    pushed_ = 0;
+  }
+  // The k-th slot's entry, for a pass over the queue's contents.
+  punkt_dist at(std::size_t k) const { return unpack(slots_[k]); }
 
   void push(const punkt_dist& e) {
-    slots_.push_back(e);
-    sift_up(slots_.size() - 1, e);
+    if (size_ == slots_.size()) slots_.resize(slots_.empty() ? 64 : 2 * slots_.size());
+    if (pushed_ == payload_.size()) {
+      // push numbers are 32-bit: more than 2^32 pushes from one source
+      // would need a cluster of hundreds of millions of pixels
+      if (payload_.size() > 0x7FFFFFFFu) throw std::length_error("too many queue entries");
+      payload_.resize(payload_.empty() ? 64 : 2 * payload_.size());
+    }
+    payload_[pushed_] = {e.node, e.length};
+    const std::uint64_t word = (static_cast<std::uint64_t>(key(e.dist)) << 32) | pushed_;
+    ++pushed_;
+    sift_up(size_++, word);
   }
 
   // Removes and returns the top.  The hole at the root travels down to a
   // leaf, taking at each level the child of smaller dist (the right child on
   // a tie); the last entry is then sifted up from there.
   punkt_dist pop() {
-    const punkt_dist top = slots_.front();
-    const punkt_dist last = slots_.back();
-    slots_.pop_back();
-    const std::size_t n = slots_.size();
-    if (n == 0) return top;
-    std::size_t hole = 0;
-    for (std::size_t left = 1; left < n; left = 2 * hole + 1) {
-      const std::size_t right = left + 1;
-      const std::size_t child = (right < n && !(slots_[right] < slots_[left])) ? right : left;
-      slots_[hole] = slots_[child];
-      hole = child;
+    std::uint64_t* s = slots_.data();
+    const std::uint64_t top = s[0];
+    const std::size_t n = --size_;
+    if (n > 0) {
+      const std::uint64_t last = s[n];
+      std::size_t hole = 0;
+      std::size_t left = 1;
+      while (left + 1 < n) {
+        // right unless the left child's dist is strictly smaller
+        const std::size_t child = left + 1 - static_cast<std::size_t>((s[left] >> 32) < (s[left + 1] >> 32));
+        s[hole] = s[child];
+        hole = child;
+        left = 2 * hole + 1;
+      }
+      if (left < n) {  // a last parent with a left child only
+        s[hole] = s[left];
+        hole = left;
+      }
+      sift_up(hole, last);
     }
-    sift_up(hole, last);
-    return top;
+    return unpack(top);
   }
 
  private:
-  // Moves e up from hole while the parent's dist is strictly greater.
-  void sift_up(std::size_t hole, const punkt_dist& e) {
-    while (hole > 0) {
-      const std::size_t parent = (hole - 1) / 2;
-      if (!(slots_[parent] < e)) break;
-      slots_[hole] = slots_[parent];
-      hole = parent;
-    }
-    slots_[hole] = e;
+  struct payload {
+    int node;
+    float length;
+  };
+
+  // An unsigned key with the order of the float comparison: -0 and +0 get
+  // the same key, negative values sort below positive ones.  (Costs are
+  // never negative or NaN; the mapping is exact all the same.)
+  static std::uint32_t key(float f) {
+    f += 0.0f;  // -0 becomes +0
+    std::uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return (b & 0x80000000u) ? ~b : (b | 0x80000000u);
+  }
+  static float unkey(std::uint32_t k) {
+    const std::uint32_t b = (k & 0x80000000u) ? (k & 0x7FFFFFFFu) : ~k;
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+  }
+  punkt_dist unpack(std::uint64_t word) const {
+    const payload& p = payload_[static_cast<std::uint32_t>(word)];
+    return {unkey(static_cast<std::uint32_t>(word >> 32)), p.node, p.length};
   }
 
-  std::vector<punkt_dist> slots_;
+  // Moves the word up from hole while the parent's dist is strictly greater.
+  void sift_up(std::size_t hole, std::uint64_t word) {
+    std::uint64_t* s = slots_.data();
+    const std::uint64_t k = word >> 32;
+    while (hole > 0) {
+      const std::size_t parent = (hole - 1) / 2;
+      if (!((s[parent] >> 32) > k)) break;
+      s[hole] = s[parent];
+      hole = parent;
+    }
+    s[hole] = word;
+  }
+
+  std::vector<std::uint64_t> slots_;
+  std::vector<payload> payload_;
+  std::size_t size_ = 0;
+  std::uint32_t pushed_ = 0;
 };
 
 // Runs the stage on a cluster of n pixels (n >= 1, in fill order) and hands
 // the crack to printCrack and printCrackLine.
 void laengsterPfad(const std::vector<punkt>& cluster, int n);
+
+// Bookkeeping for the benchmark and the tests; none of it changes a result.
+// The number of single-source searches begun since the last reset (a
+// search cut short by the pruning counts, a skipped source does not, and
+// each pivot's residual-cost search counts as one more).
+extern double searches_run;
+// When false, every source gets its complete search, as without pruning.
+extern bool prune_searches;
+void reset_search_stats();
+
+// The benchmark's floor: from each listed source, only the queue pushes and
+// pops and the relaxations of a search, on the precomputed steps, with no
+// lengths, predecessors or best pair.  Returns the number of entries popped.
+double floor_searches(const cluster_graph& g, const std::vector<int>& sources);
+// The stage's own complete search from each listed source, its best pair
+// kept but not reported.  Returns the number of entries popped.
+double complete_searches(const cluster_graph& g, const std::vector<int>& sources);
 
 #endif

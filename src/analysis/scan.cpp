@@ -3,11 +3,13 @@
 
 #include "grid.h"
 #include "hooks.h"
+#include "path_search.h"
 #include "state.h"
 
 void findRisse() {
   max_Riss_laenge = 0.0f;
   anz_Risse = 0;
+  reset_search_stats();
 
   // Without a pixel there is nothing to allocate or scan; this also keeps a
   // huge W with an empty image from allocating W empty columns.

@@ -1,0 +1,102 @@
+// Internal entry points of the longest-path stage for the benchmark and the
+// tests.  Not part of the R API; none of them changes what quarnel returns.
+#include <chrono>
+#include <vector>
+
+#include "../analysis/grid.h"
+#include "../analysis/path_search.h"
+#include "../analysis/state.h"
+#include "barrier.h"
+
+// The number of single-source searches the last analysis call ran.
+extern "C" SEXP quarnel_search_count() { return Rf_ScalarReal(searches_run); }
+
+// Whether the stage prunes sources (TRUE, the default) or runs the complete
+// search from every pixel (FALSE).  With a logical argument, sets it; returns
+// the previous setting.
+extern "C" SEXP quarnel_search_pruning(SEXP on) {
+  const bool previous = prune_searches;
+  if (TYPEOF(on) == LGLSXP && XLENGTH(on) == 1 && LOGICAL(on)[0] != NA_LOGICAL)
+    prune_searches = LOGICAL(on)[0] != 0;
+  else if (on != R_NilValue)
+    Rf_error("'on' must be TRUE, FALSE or NULL");
+  return Rf_ScalarLogical(previous ? TRUE : FALSE);
+}
+
+namespace {
+
+struct timing {
+  double seconds = 0;
+  double work = 0;
+};
+
+// Builds the grid and the cluster's graph as an analysis call would, then
+// times the chosen loop from the given sources.
+void time_searches(const double* values, const int* xy, int n, const std::vector<int>& sources,
+                   bool floor_only, timing& out) {
+  bound_grid<float> grid(bild, W, H, 0.0f);
+  const std::size_t w = static_cast<std::size_t>(W);
+  for (int x = 0; x < W; ++x)
+    for (int y = 0; y < H; ++y)
+      bild[x][y] = static_cast<float>(values[x + static_cast<std::size_t>(y) * w]);
+  bound_grid<int> index_map(predecessor_x, W, H, -1);
+  std::vector<punkt> cluster(static_cast<std::size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    const int x = xy[2 * i] - 1, y = xy[2 * i + 1] - 1;
+    if (x < 0 || x >= W || y < 0 || y >= H || !(riss_schwelle > bild[x][y]))
+      throw analysis_error("'cluster' must hold crack pixels of the image");
+    cluster[static_cast<std::size_t>(i)] = {x, y};
+  }
+  for (int s : sources)
+    if (s < 0 || s >= n) throw analysis_error("'sources' must index the cluster's pixels");
+  cluster_graph g;
+  g.build(cluster, predecessor_x);
+  const auto t0 = std::chrono::steady_clock::now();
+  out.work = floor_only ? floor_searches(g, sources) : complete_searches(g, sources);
+  const auto t1 = std::chrono::steady_clock::now();
+  out.seconds = std::chrono::duration<double>(t1 - t0).count();
+}
+
+}  // namespace
+
+// Times, on one cluster of an image (its pixels as the "crackclusters"
+// vector gives them), either the stage's complete search or the floor loop
+// from each of the given 1-based sources.  Returns c(seconds, work): the
+// number of searches, or for the floor the number of popped entries.
+extern "C" SEXP quarnel_time_searches(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg,
+                                      SEXP beta_arg, SEXP cluster_xy, SEXP sources_arg,
+                                      SEXP floor_arg) {
+  if (TYPEOF(image) != REALSXP) Rf_error("'image' must be a double vector");
+  if (TYPEOF(cluster_xy) != INTSXP || XLENGTH(cluster_xy) % 2 != 0 || XLENGTH(cluster_xy) == 0)
+    Rf_error("'cluster' must be an integer vector of x, y pairs");
+  if (TYPEOF(sources_arg) != INTSXP) Rf_error("'sources' must be an integer vector");
+  const int w_value = Rf_asInteger(w_arg);
+  if (w_value == NA_INTEGER || w_value < 1) Rf_error("'W' must be a number of at least 1");
+  riss_schwelle = static_cast<float>(Rf_asReal(threshold));
+  alpha = static_cast<float>(Rf_asReal(alpha_arg));
+  beta = static_cast<float>(Rf_asReal(beta_arg));
+  W = w_value;
+  H = static_cast<int>(XLENGTH(image) / W);
+  const bool floor_only = Rf_asLogical(floor_arg) == TRUE;
+  const double* values = REAL(image);
+  const int* xy = INTEGER(cluster_xy);
+  const int n = static_cast<int>(XLENGTH(cluster_xy) / 2);
+  const int* src = INTEGER(sources_arg);
+  const R_xlen_t n_sources = XLENGTH(sources_arg);
+
+  SEXP token = Rf_protect(R_MakeUnwindCont());
+  current_unwind_token = token;
+  timing result;
+  const native_outcome outcome = run_native([&] {
+    std::vector<int> sources(src, src + n_sources);
+    for (int& s : sources) s -= 1;
+    time_searches(values, xy, n, sources, floor_only, result);
+  });
+  current_unwind_token = nullptr;
+  finish_native(outcome, token);
+  SEXP out = Rf_protect(Rf_allocVector(REALSXP, 2));
+  REAL(out)[0] = result.seconds;
+  REAL(out)[1] = result.work;
+  Rf_unprotect(2);
+  return out;
+}
