@@ -12,6 +12,14 @@ void poll_interrupt();
 // as an interrupt.
 void console_line(const char* text);
 
+#if defined(__GNUC__)
+#define QUARNEL_UNLIKELY(c) __builtin_expect(!!(c), 0)
+#define QUARNEL_COLD __attribute__((noinline, cold))
+#else
+#define QUARNEL_UNLIKELY(c) (c)
+#define QUARNEL_COLD
+#endif
+
 // Calls poll_interrupt() once every `interval` ticks; a tick is one unit of
 // work (a popped queue entry, a scanned pixel) and costs one decrement.
 class interrupt_poller {
@@ -19,14 +27,18 @@ class interrupt_poller {
   explicit interrupt_poller(unsigned interval) : interval_(interval), left_(interval) {}
   void tick() {
 #ifndef QUARNEL_NO_INTERRUPT_POLL  // a build for measuring what the check costs
-    if (--left_ == 0) {
-      left_ = interval_;
-      poll_interrupt();
-    }
+    if (QUARNEL_UNLIKELY(--left_ == 0)) due();
 #endif
   }
 
  private:
+  // Out of line and cold, so that the hot loops the poller sits in keep
+  // their registers and their layout for their own work.
+  QUARNEL_COLD void due() {
+    left_ = interval_;
+    poll_interrupt();
+  }
+
   unsigned interval_;
   unsigned left_;
 };
