@@ -5,10 +5,15 @@
 
 #include "../host/results.h"
 #include "crack_test.h"
+#include "hooks.h"
 #include "path_search.h"
 #include "state.h"
 
 namespace {
+
+// Stack entries between two interrupt checks: the fill of a cluster of
+// millions of pixels takes a second or more, much of it in page faults.
+interrupt_poller fill_poller(1u << 18);
 
 // Pushes the neighbours of p that lie inside the grid, in the fixed order
 // (x+1,y), (x+1,y+1), (x,y+1), (x-1,y+1), (x-1,y), (x-1,y-1), (x,y-1),
@@ -40,6 +45,7 @@ void riss(int x, int y) {
   std::vector<punkt> pending;  // the fill's last-in-first-out stack
   pending.push_back({x, y});
   while (!pending.empty()) {
+    fill_poller.tick();
     const punkt p = pending.back();
     pending.pop_back();
     if (visited[p.x][p.y] == 0 && crack_pixel(p.x, p.y)) {

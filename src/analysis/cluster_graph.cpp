@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "crack_test.h"
+#include "hooks.h"
 
 namespace {
 
@@ -25,7 +26,10 @@ void cluster_graph::build(const std::vector<punkt>& cluster, int** index_map) {
   const int dy[8] = {0, 1, 1, 1, 0, -1, -1, -1};
   double rho = INFINITY;
   bool regular = true;
+  // The build of a cluster of millions of pixels takes a second or more.
+  interrupt_poller poller(1u << 18);
   for (int i = 0; i < n; ++i) {
+    poller.tick();
     const int x = cluster[i].x, y = cluster[i].y;
     const float grey = bild[x][y];
     std::uint8_t diag_bits = 0;

@@ -7,19 +7,38 @@
 
 void poll_interrupt();
 
+// Writes a line to the host's console.  Printing may fail in the host (a
+// sink whose connection cannot take it), and is then reported the same way
+// as an interrupt.
+void console_line(const char* text);
+
+#if defined(__GNUC__)
+#define QUARNEL_UNLIKELY(c) __builtin_expect(!!(c), 0)
+#define QUARNEL_COLD __attribute__((noinline, cold))
+#else
+#define QUARNEL_UNLIKELY(c) (c)
+#define QUARNEL_COLD
+#endif
+
 // Calls poll_interrupt() once every `interval` ticks; a tick is one unit of
 // work (a popped queue entry, a scanned pixel) and costs one decrement.
 class interrupt_poller {
  public:
   explicit interrupt_poller(unsigned interval) : interval_(interval), left_(interval) {}
   void tick() {
-    if (--left_ == 0) {
-      left_ = interval_;
-      poll_interrupt();
-    }
+#ifndef QUARNEL_NO_INTERRUPT_POLL  // a build for measuring what the check costs
+    if (QUARNEL_UNLIKELY(--left_ == 0)) due();
+#endif
   }
 
  private:
+  // Out of line and cold, so that the hot loops the poller sits in keep
+  // their registers and their layout for their own work.
+  QUARNEL_COLD void due() {
+    left_ = interval_;
+    poll_interrupt();
+  }
+
   unsigned interval_;
   unsigned left_;
 };

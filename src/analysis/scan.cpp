@@ -1,6 +1,5 @@
 // findRisse: the scan over all pixels.
-#include <Rconfig.h>
-#include <R_ext/Print.h>
+#include <cstdio>
 
 #include "grid.h"
 #include "hooks.h"
@@ -29,5 +28,7 @@ void findRisse() {
     }
   }
 
-  Rprintf("max. crack length: %f\n", static_cast<double>(max_Riss_laenge));
+  char line[128];
+  std::snprintf(line, sizeof line, "max. crack length: %f\n", static_cast<double>(max_Riss_laenge));
+  console_line(line);
 }

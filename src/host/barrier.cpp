@@ -19,3 +19,12 @@ void finish_native(const native_outcome& out, SEXP token) {
 void poll_interrupt() {
   if (current_unwind_token != nullptr) r_safe([] { R_CheckUserInterrupt(); });
 }
+
+// Output goes through r_safe() as well: R may raise an error while writing to
+// a sink, and the analysis still holds the grid when it prints.
+void console_line(const char* text) {
+  if (current_unwind_token != nullptr)
+    r_safe([text] { Rprintf("%s", text); });
+  else
+    Rprintf("%s", text);
+}

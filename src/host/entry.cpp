@@ -84,6 +84,9 @@ SEXP maxriss2(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg, SEXP beta_
   current_unwind_token = token;
   const native_outcome outcome = run_native([values] { analyse(values); });
   current_unwind_token = nullptr;
+  // A call that ends early returns nothing of what it collected; its storage
+  // need not wait for the next call.
+  if (outcome.kind != native_outcome::ok) clear_collections();
   finish_native(outcome, token);
 
   Rprintf("%i cracks found\n", static_cast<int>(cracks.size()));
