@@ -62,6 +62,20 @@ bmp_layout failed(bmp_status status) {
   return layout;
 }
 
+// Fits a requested offset so that the rectangle of `size` lies inside
+// `extent`: a negative offset becomes 0, one that pushes the rectangle past
+// the edge becomes extent - size; each change is warned about.  The sum is
+// formed in 64 bits, so no offset can overflow it.
+int fit_offset(int requested, int size, int extent, const char* axis, bmp_messages& messages) {
+  int offset = requested;
+  if (offset < 0)
+    offset = 0;
+  else if (static_cast<long long>(size) + offset > extent)
+    offset = extent - size;
+  if (offset != requested) messages.add("will use offset.%s = %i\n", axis, offset);
+  return offset;
+}
+
 }  // namespace
 
 bmp_layout bmp_read_header(const bmp_source& source, const bmp_request& request,
@@ -130,23 +144,8 @@ bmp_layout bmp_read_header(const bmp_source& source, const bmp_request& request,
   }
   if (h == 0) h = image_h;
 
-  int ox = request.offset_x;
-  if (ox < 0) {
-    ox = 0;
-    messages.add("will use offset.x = %i\n", ox);
-  } else if (static_cast<long long>(w) + ox > image_w) {
-    ox = image_w - w;
-    messages.add("will use offset.x = %i\n", ox);
-  }
-
-  int oy = request.offset_y;
-  if (oy < 0) {
-    oy = 0;
-    messages.add("will use offset.y = %i\n", oy);
-  } else if (static_cast<long long>(h) + oy > image_h) {
-    oy = image_h - h;
-    messages.add("will use offset.y = %i\n", oy);
-  }
+  const int ox = fit_offset(request.offset_x, w, image_w, "x", messages);
+  const int oy = fit_offset(request.offset_y, h, image_h, "y", messages);
 
   layout.width = w;
   layout.height = h;
