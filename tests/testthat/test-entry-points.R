@@ -72,7 +72,7 @@ test_that("the internal entry points refuse bad arguments before any work", {
     # a negative step weight: the searches would never end (this one ran away to 2.7 GB)
     list(quote(time_searches(alpha = -1, beta = 0)), "negative weight"),
     list(quote(time_searches(image = 1:2)), "'image' must be a double vector, not of type 'integer'"),
-    list(quote(time_searches(W = 0)), "'W' must be a number of at least 1"),
+    list(quote(time_searches(W = 0)), "'W' must be a single whole number of at least 1"),
     list(quote(time_searches(threshold = "150")), "'threshold' must be a single number"),
     list(quote(time_searches(alpha = c(1, 2))), "'alpha' must be a single number"),
     list(quote(time_searches(beta = NULL)), "'beta' must be a single number"),

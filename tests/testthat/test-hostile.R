@@ -42,12 +42,12 @@ test_that("arguments the analysis cannot take are refused before anything is all
     list(image = as.character(img9), W = 3, error = "'image' must be a double vector, not of type 'character'"),
     list(image = NULL, W = 3, error = "'image' must be a double vector, not of type 'NULL'"),
     list(image = as.list(img9), W = 3, error = "'image' must be a double vector, not of type 'list'"),
-    list(image = img9, W = 0, error = "'W' must be a number of at least 1"),
-    list(image = img9, W = -1, error = "'W' must be a number of at least 1"),
-    list(image = img9, W = NA, error = "'W' must be a number of at least 1"),
-    list(image = img9, W = NaN, error = "'W' must be a number of at least 1"),
-    list(image = img9, W = NULL, error = "'W' must be a number of at least 1"),
-    list(image = img9, W = -2^31 + 1, error = "'W' must be a number of at least 1")
+    list(image = img9, W = 0, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = -1, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = NA, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = NaN, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = NULL, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = -2^31 + 1, error = "'W' must be a single whole number of at least 1")
   )
   for (case in cases) {
     run <- quiet_quarnel(case$image, case$W)
@@ -58,7 +58,7 @@ test_that("arguments the analysis cannot take are refused before anything is all
   # R's own conversion warns first where the number has no integer value
   for (W in list(Inf, -Inf, 1e10)) {
     run <- quiet_quarnel(img9, W)
-    expect_identical(conditionMessage(run$value), "'W' must be a number of at least 1")
+    expect_identical(conditionMessage(run$value), "'W' must be a single whole number of at least 1")
     expect_identical(run$warnings, "NAs introduced by coercion to integer range")
   }
 })

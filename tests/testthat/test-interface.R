@@ -307,8 +307,8 @@ test_that("the census counts the clusters the analysis finds, with its crack tes
   }
   bad <- list(
     list(quote(.Call("quarnel_census", 1:4, 2L, 100, PACKAGE = "quarnel")), "'image' must be a double vector"),
-    list(quote(.Call("quarnel_census", c(1, 2), 0L, 100, PACKAGE = "quarnel")), "'W' must be a whole number of at least 1"),
-    list(quote(.Call("quarnel_census", c(1, 2), NA_integer_, 100, PACKAGE = "quarnel")), "'W' must be a whole number of at least 1")
+    list(quote(.Call("quarnel_census", c(1, 2), 0L, 100, PACKAGE = "quarnel")), "'W' must be a single whole number of at least 1"),
+    list(quote(.Call("quarnel_census", c(1, 2), NA_integer_, 100, PACKAGE = "quarnel")), "'W' must be a single whole number of at least 1")
   )
   for (case in bad) expect_error(eval(case[[1]]), case[[2]], fixed = TRUE)
 })
