@@ -48,9 +48,12 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
   }
 
   census <- look_at_clusters(grey, params$threshold, max_cluster)
+  # the count holds for this call only: a native call after it, from any
+  # caller, finds the count it found before
+  previous_threads <- set_native_threads(threads)
+  on.exit(set_native_threads(previous_threads), add = TRUE)
   run <- function()
     tryCatch({
-      set_native_threads(threads)
       with_analysis_progress(
         .Call("quarnel", grey$values, grey$W, params$threshold, params$alpha, params$beta,
               params$minSize, PACKAGE = "quarnel"))

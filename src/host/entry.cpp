@@ -23,12 +23,10 @@ extern "C" SEXP quarnel(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg, 
 }
 
 // The quarnel entry point keeps its six arguments; the R layer sets the
-// thread count through this one just before each call.
+// thread count through this one before each call and restores the previous
+// count, which it returns, after it.
 extern "C" SEXP quarnel_set_threads(SEXP threads) {
-  const int previous = analysis_threads;
-  const int n = count_argument(threads, "threads");
-  analysis_threads = n;
-  return Rf_ScalarInteger(previous);
+  return Rf_ScalarInteger(set_worker_threads(count_argument(threads, "threads")));
 }
 
 namespace {
