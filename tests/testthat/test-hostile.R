@@ -63,23 +63,9 @@ test_that("arguments the analysis cannot take are refused before anything is all
   }
 })
 
-test_that("quarnel() refuses the same arguments in R, naming the argument", {
-  cases <- list(
-    list(image = img9, W = 0, error = "'W' must be a single whole number of at least 1"),
-    list(image = img9, W = -1, error = "'W' must be a single whole number of at least 1"),
-    list(image = img9, W = NA, error = "'W' must be a single whole number of at least 1"),
-    list(image = img9, W = 2.5, error = "'W' must be a single whole number of at least 1"),
-    list(image = img9, W = Inf, error = "'W' must be a single whole number of at least 1"),
-    list(image = img9, W = 2^31, error = "'W' must be a single whole number of at least 1"),
-    list(image = as.list(img9), W = 3, error = "'image' must be a numeric"),
-    list(image = NULL, W = 3, error = "'image' must be a numeric")
-  )
-  for (case in cases) {
-    expect_error(quarnel(case$image, threshold = 150, alpha = 0.5, beta = 0.25, minSize = 0,
-                         W = case$W, quiet = TRUE), case$error,
-                 fixed = TRUE)
-  }
-  # what passes the R checks meets the native one: a negative weight
+# quarnel()'s own refusals of the same arguments are in test-interface.R.
+test_that("what passes quarnel()'s R checks meets the native ones", {
+  # a negative weight
   expect_error(quarnel(img9, threshold = 150, alpha = -1, beta = 0.25, minSize = 0, W = 3,
                        quiet = TRUE), "negative weight", fixed = TRUE)
   # a huge W with a small image, an empty call natively, leaves values unread
