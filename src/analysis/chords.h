@@ -24,9 +24,22 @@
 double ray_inside(const distance_box& box, double px, double py, double ux, double uy,
                   double max_gap);
 
+// Which branch of a network each box cell is nearest to, for chords that must
+// not run into a crossing branch: owner[c] for box cell c, -1 for a junction's
+// own cells and cells of no branch; own[k] the branch of path pixel k (-1:
+// no clipping there).
+struct chord_clip {
+  const std::vector<int>* owner;
+  std::vector<int> own;
+};
+
 // The mean-chord width at each point of `path`, in path order, on the box of
-// the path's cluster.  Every point must lie in the cluster.
-std::vector<double> chord_widths(const distance_box& box, const std::vector<punkt>& path);
+// the path's cluster.  Every point must lie in the cluster.  With a clip, a
+// chord that enters a cell of another branch is left out; a pixel whose
+// window keeps no chord (inside a junction) takes the widths of the nearest
+// measured pixels on either side along the path.
+std::vector<double> chord_widths(const distance_box& box, const std::vector<punkt>& path,
+                                 const chord_clip* clip);
 
 // The same for a cluster given by its pixels.
 std::vector<double> chord_widths(const std::vector<punkt>& cluster,

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <queue>
+#include <utility>
 
 #include "chords.h"
 #include "hooks.h"
@@ -36,13 +39,49 @@ class network_builder {
 
   const std::vector<std::uint8_t>& skeleton() const { return mask_; }
 
-  std::vector<crack_branch> build() {
+  // Finds, prunes and merges the branches; results() and junctions() read them.
+  void build() {
     find_nodes();
     trace_from_nodes();
     trace_loops();
     prune();
     drop_blob();
-    return results();
+    find_owners();
+  }
+
+  const std::vector<int>& owners() const { return owner_; }
+
+  // The branch that most of the path pixels within `reach` steps of each
+  // pixel are nearest to (-1 where none is).
+  std::vector<int> path_owners(const std::vector<punkt>& path) const {
+    const std::size_t n = path.size();
+    std::vector<int> at(n, -1), own(n, -1);
+    for (std::size_t k = 0; k < n; ++k) {
+      const long long i = path[k].x - box_.x0, j = path[k].y - box_.y0;
+      if (i >= 0 && j >= 0 && i < static_cast<long long>(box_.w) && j < static_cast<long long>(box_.h))
+        at[k] = owner_[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * box_.w];
+    }
+    const std::size_t reach = std::max<std::size_t>(
+        3, static_cast<std::size_t>(std::lround(2 * std::sqrt(static_cast<double>(box_.max_d2)))));
+    std::vector<std::pair<int, int>> counts;
+    for (std::size_t k = 0; k < n; ++k) {
+      counts.clear();
+      const std::size_t lo = k >= reach ? k - reach : 0, hi = std::min(n, k + reach + 1);
+      for (std::size_t q = lo; q < hi; ++q) {
+        if (at[q] < 0) continue;
+        auto it = std::find_if(counts.begin(), counts.end(),
+                               [&](const std::pair<int, int>& c) { return c.first == at[q]; });
+        if (it == counts.end()) counts.emplace_back(at[q], 1);
+        else ++it->second;
+      }
+      int best = 0;
+      for (const auto& c : counts)
+        if (c.second > best) {
+          best = c.second;
+          own[k] = c.first;
+        }
+    }
+    return own;
   }
 
  private:
@@ -232,8 +271,92 @@ class network_builder {
         --nodes_[static_cast<std::size_t>(br.b)].degree;
         changed = true;
       }
+      if (merge_close_junctions()) changed = true;
       for (std::size_t id = 0; id < nodes_.size(); ++id)
         if (nodes_[id].degree == 2 && join_at(static_cast<int>(id))) changed = true;
+    }
+  }
+
+  // Two junctions joined by a branch shorter than the crack is wide there
+  // are one crossing that thinning split in two (an X at most angles): the
+  // branch between them becomes part of one junction.
+  bool merge_close_junctions() {
+    bool merged = false;
+    for (std::size_t i = 0; i < branches_.size(); ++i) {
+      graph_branch& br = branches_[i];
+      if (!br.alive || br.a < 0 || !is_junction(br.a) || !is_junction(br.b)) continue;
+      graph_node& a = nodes_[static_cast<std::size_t>(br.a)];
+      graph_node& b = nodes_[static_cast<std::size_t>(br.b)];
+      if (chain_steps(br.cells) >= std::max(a.width, b.width)) continue;
+      br.alive = false;
+      merged = true;
+      a.cells.insert(a.cells.end(), br.cells.begin(), br.cells.end());
+      if (br.a == br.b) {  // a short loop at one junction: its pixels are the junction's
+        a.degree -= 2;
+      } else {
+        a.cells.insert(a.cells.end(), b.cells.begin(), b.cells.end());
+        a.degree += b.degree - 2;
+        a.width = std::max(a.width, b.width);
+        b.degree = 0;
+        for (std::size_t j : b.branches) {
+          graph_branch& other = branches_[j];
+          if (!other.alive) continue;
+          if (other.a == br.b) other.a = br.a;
+          if (other.b == br.b) other.b = br.a;
+          a.branches.push_back(j);
+        }
+        b.branches.clear();
+      }
+      double cx = 0, cy = 0;
+      for (std::size_t u : a.cells) {
+        const punkt p = point(u);
+        cx += p.x;
+        cy += p.y;
+      }
+      a.cx = cx / static_cast<double>(a.cells.size());
+      a.cy = cy / static_cast<double>(a.cells.size());
+    }
+    return merged;
+  }
+
+  // Every cluster cell's nearest branch (-1 for the junctions' own pixels),
+  // by a least-distance spread over the cluster from the branches' pixels in
+  // steps of 1 and sqrt(2).
+  void find_owners() {
+    const std::size_t n = box_.d2.size();
+    owner_.assign(n, -1);
+    std::vector<double> dist(n, std::numeric_limits<double>::infinity());
+    std::vector<std::uint8_t> junction_cell(n, 0);
+    for (const graph_node& node : nodes_)
+      if (node.degree >= 3)
+        for (std::size_t c : node.cells) junction_cell[c] = 1;
+    using entry = std::pair<double, std::size_t>;
+    std::priority_queue<entry, std::vector<entry>, std::greater<entry>> queue;
+    for (std::size_t i = 0; i < branches_.size(); ++i) {
+      if (!branches_[i].alive) continue;
+      for (std::size_t c : branches_[i].cells) {
+        if (dist[c] == 0) continue;
+        dist[c] = 0;
+        owner_[c] = junction_cell[c] ? -1 : static_cast<int>(i);
+        queue.emplace(0.0, c);
+      }
+    }
+    interrupt_poller poller(4096);
+    while (!queue.empty()) {
+      const entry e = queue.top();
+      queue.pop();
+      if (e.first > dist[e.second]) continue;
+      poller.tick();
+      for (int k = 0; k < 8; ++k) {
+        const std::size_t v = step(e.second, k);
+        if (box_.d2[v] == 0) continue;
+        const double d = e.first + ((k & 1) ? std::sqrt(2.0) : 1.0);
+        if (d < dist[v]) {
+          dist[v] = d;
+          owner_[v] = owner_[e.second];
+          queue.emplace(d, v);
+        }
+      }
     }
   }
 
@@ -304,9 +427,11 @@ class network_builder {
     return std::hypot(p.x - node.cx, p.y - node.cy);
   }
 
+ public:
   std::vector<crack_branch> results() const {
     std::vector<crack_branch> out;
-    for (const graph_branch& br : branches_) {
+    for (std::size_t i = 0; i < branches_.size(); ++i) {
+      const graph_branch& br = branches_[i];
       if (!br.alive) continue;
       crack_branch res;
       for (std::size_t c : br.cells) res.pixels.push_back(point(c));
@@ -318,14 +443,35 @@ class network_builder {
       res.length = centre_line_length(res.pixels);
       res.length += end_a ? extension(res.pixels, false) : to_centre(br.a, res.pixels.front());
       res.length += end_b ? extension(res.pixels, true) : to_centre(br.b, res.pixels.back());
-      const std::vector<double> w = chord_widths(box_, res.pixels);
+      // the chords stop where the cells of a crossing branch begin
+      chord_clip clip{&owner_, std::vector<int>(res.pixels.size(), static_cast<int>(i))};
+      std::vector<double> w = chord_widths(box_, res.pixels, &clip);
       double sum = 0;
       for (double v : w) sum += v;
       res.mean_width = w.empty() ? 0 : sum / static_cast<double>(w.size());
+      res.max_width = w.empty() ? 0 : *std::max_element(w.begin(), w.end());
+      res.median_width = 0;
+      if (!w.empty()) {
+        const std::size_t h = w.size() / 2;
+        std::nth_element(w.begin(), w.begin() + static_cast<long>(h), w.end());
+        res.median_width = w[h];
+        if (w.size() % 2 == 0)
+          res.median_width = (w[h] + *std::max_element(w.begin(), w.begin() + static_cast<long>(h))) / 2;
+      }
       out.push_back(std::move(res));
     }
     return out;
   }
+
+  // The junctions left after pruning: their centre, degree and width.
+  std::vector<crack_junction> junctions() const {
+    std::vector<crack_junction> out;
+    for (const graph_node& node : nodes_)
+      if (node.degree >= 3) out.push_back(crack_junction{node.cx, node.cy, node.degree, node.width});
+    return out;
+  }
+
+ private:
 
   const distance_box& box_;
   std::vector<std::uint8_t> mask_;
@@ -333,6 +479,7 @@ class network_builder {
   std::vector<std::uint8_t> visited_chain_;
   std::vector<graph_node> nodes_;
   std::vector<graph_branch> branches_;
+  std::vector<int> owner_;
   long long off_[8];
 };
 
@@ -350,10 +497,22 @@ double centre_line_length(const std::vector<punkt>& pixels) {
 }
 
 
-std::vector<crack_branch> crack_network(const std::vector<punkt>& cluster) {
+crack_net crack_network(const std::vector<punkt>& cluster) {
   const distance_box box = pore_free_distances(cluster);
   network_builder builder(box);
-  return builder.build();
+  builder.build();
+  return crack_net{builder.results(), builder.junctions()};
+}
+
+std::vector<double> network_chord_widths(const std::vector<punkt>& cluster,
+                                         const std::vector<punkt>& path) {
+  if (path.empty()) return {};
+  const distance_box filled = pore_free_distances(cluster);
+  network_builder builder(filled);
+  builder.build();
+  const distance_box box = cluster_distances(cluster);
+  chord_clip clip{&builder.owners(), builder.path_owners(path)};
+  return chord_widths(box, path, &clip);
 }
 
 std::vector<punkt> skeleton_pixels(const std::vector<punkt>& cluster) {
