@@ -56,8 +56,9 @@ crack_shape <- function(x) {
   # corner to corner and would tilt it
   angle <- principal_axis(x$crackclusters)
   angle[points < 2L] <- NA_real_
-  chord <- sqrt((cracks[, 5L] - cracks[, 3L])^2 + (cracks[, 6L] - cracks[, 4L])^2)
-  smooth <- smooth_length(paths, smoothing_stride(cracks))
+  smooth <- smooth_path(paths, smoothing_half(cracks))
+  chord <- smooth$chord
+  smooth <- smooth$length
   data.frame(orientation = angle,
              tortuosity = ifelse(chord > 0, smooth / chord, NA_real_),
              elongation = ifelse(len > 0, len^2 / cracks[, 2L], NA_real_),

@@ -18,30 +18,49 @@ principal_axis <- function(lines) {
   angle
 }
 
-# Every path's length along the polyline through every stride-th pixel and
-# its last: the staircase of a digital line (steps of 1 and sqrt(2), up to
-# 8 % long) and the corner-to-corner runs of a path in a wide crack are
-# smoothed away, a curve much wider than the stride is followed.
-smooth_length <- function(paths, stride) {
+# Every path's length along its smoothed centre line, and the distance
+# between that line's ends: the path's points are averaged over a window of
+# `half` steps either side (shortened at the ends), then joined every fourth
+# point and the last.  The staircase of a digital line (steps of 1 and
+# sqrt(2), up to 8 % long) and the hooks of a path that hugs one edge of a
+# wide crack and turns to a corner at its end are smoothed away; a curve
+# much wider than the window is followed.
+smooth_path <- function(paths, half) {
   n <- length(paths)
   points <- lengths(paths) %/% 2L
-  if (!n || !sum(points)) return(numeric(n))
+  out <- list(length = numeric(n), chord = numeric(n))
+  if (!n || !sum(points)) return(out)
   group <- rep.int(seq_len(n), points)
   step <- sequence(points)
-  keep <- (step - 1L) %% stride[group] == 0L | step == points[group]
-  at <- pixel_pairs(as.double(unlist(paths, use.names = FALSE)))[keep, , drop = FALSE]
+  offset <- cumsum(c(0L, points))[group]
+  h <- half[group]
+  lo <- pmax(1L, step - h)
+  hi <- pmin(points[group], step + h)
+  at <- pixel_pairs(as.double(unlist(paths, use.names = FALSE)))
+  mean_over <- function(v) {
+    cs <- c(0, cumsum(v))
+    (cs[offset + hi + 1L] - cs[offset + lo]) / (hi - lo + 1L)
+  }
+  sm <- cbind(mean_over(at[, 1L]), mean_over(at[, 2L]))
+  first <- offset[!duplicated(group)] + 1L
+  last <- cumsum(points)[points > 0]
+  has <- points > 0
+  out$chord[has] <- sqrt(rowSums((sm[last, , drop = FALSE] - sm[first, , drop = FALSE])^2))
+  keep <- (step - 1L) %% 4L == 0L | step == points[group]
+  sm <- sm[keep, , drop = FALSE]
   g <- group[keep]
   m <- length(g)
-  if (m < 2L) return(numeric(n))
+  if (m < 2L) return(out)
   same <- g[-1L] == g[-m]
-  d <- sqrt(rowSums((at[-1L, , drop = FALSE] - at[-m, , drop = FALSE])^2))[same]
-  sum_by(d, g[-1L][same], n)
+  d <- sqrt(rowSums((sm[-1L, , drop = FALSE] - sm[-m, , drop = FALSE])^2))[same]
+  out$length <- sum_by(d, g[-1L][same], n)
+  out
 }
 
-# The smoothing stride of each crack: 4 pixels, or about its width (its
-# pixels over its path length) where it is wider, since a path in a wide
-# crack turns within the width.
-smoothing_stride <- function(cracks) {
+# The smoothing window of each crack: about its width (its pixels over its
+# path length) either side, at least 2 steps, within which a path in a wide
+# crack turns.
+smoothing_half <- function(cracks) {
   width <- ifelse(cracks[, 1L] > 0, cracks[, 2L] / cracks[, 1L], 1)
-  as.integer(pmax(4, round(width)))
+  as.integer(pmax(2, round(width)))
 }

@@ -156,11 +156,19 @@ double pixel_chord(const distance_box& box, const std::vector<punkt>& path, std:
     hi = 0.5;
   }
   const int own = clip ? clip->own[k] : -1;
+  const double own_place = clip && clip->place ? clip->own_place[k] : std::nan("");
+  const double span = own >= 0 && clip->span ? (*clip->span)[static_cast<std::size_t>(own)] : -1;
   auto cell = [&](long long ci, long long cj) {
     if (!inside(box, ci, cj)) return 0;
     if (own < 0) return 1;
-    const int o = (*clip->owner)[static_cast<std::size_t>(ci) + static_cast<std::size_t>(cj) * box.w];
-    return o < 0 || o == own ? 1 : 2;
+    const std::size_t c = static_cast<std::size_t>(ci) + static_cast<std::size_t>(cj) * box.w;
+    const int o = (*clip->owner)[c];
+    if (o < 0) return 1;
+    if (o != own) return 2;
+    if (std::isnan(own_place)) return 1;
+    double d = std::fabs((*clip->place)[c] - own_place);
+    if (span > 0) d = std::min(d, span - d);
+    return d > clip->reach ? 2 : 1;
   };
   double sum = 0;
   int kept = 0;

@@ -28,9 +28,16 @@ double ray_inside(const distance_box& box, double px, double py, double ux, doub
 // not run into a crossing branch: owner[c] for box cell c, -1 for a junction's
 // own cells and cells of no branch; own[k] the branch of path pixel k (-1:
 // no clipping there).
+// With `place`, a cell of the own branch whose nearest pixel lies more than
+// `reach` further along it (round a ring of length span[b] for span[b] > 0)
+// than own_place[k] (NaN: not known) counts as another branch's.
 struct chord_clip {
-  const std::vector<int>* owner;
+  const std::vector<int>* owner = nullptr;
   std::vector<int> own;
+  const std::vector<double>* place = nullptr;
+  const std::vector<double>* span = nullptr;
+  std::vector<double> own_place;
+  double reach = 0;
 };
 
 // The mean-chord width at each point of `path`, in path order, on the box of

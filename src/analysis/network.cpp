@@ -14,6 +14,11 @@
 
 namespace {
 
+// Two junctions of one crossing lie up to about the crack's width over the
+// sine of the crossing angle apart: half as far again as the width covers
+// crossings down to about 40 degrees.
+constexpr double merge_factor = 1.5;
+
 struct graph_node {
   std::vector<std::size_t> cells;
   double width = 0;  // the diameter of the widest disc in the cluster that covers it
@@ -49,7 +54,25 @@ class network_builder {
     find_owners();
   }
 
-  const std::vector<int>& owners() const { return owner_; }
+  // The clip for chords along branch `own` (-1: per path pixel, from
+  // path_owners()): a chord stops in another branch's cells, and in its own
+  // branch's cells that lie further along it than the crack is wide (the
+  // other leg of a sharp bend).
+  chord_clip clip_for(const std::vector<punkt>& path, int own) const {
+    chord_clip clip;
+    clip.owner = &owner_;
+    clip.place = &place_;
+    clip.span = &span_;
+    clip.reach = std::max(3.0, 2 * std::sqrt(static_cast<double>(box_.max_d2)));
+    clip.own = own >= 0 ? std::vector<int>(path.size(), own) : path_owners(path);
+    clip.own_place.assign(path.size(), std::nan(""));
+    for (std::size_t k = 0; k < path.size(); ++k) {
+      const std::size_t c = static_cast<std::size_t>(path[k].x - box_.x0) +
+                            static_cast<std::size_t>(path[k].y - box_.y0) * box_.w;
+      if (clip.own[k] >= 0 && owner_[c] == clip.own[k]) clip.own_place[k] = place_[c];
+    }
+    return clip;
+  }
 
   // The branch that most of the path pixels within `reach` steps of each
   // pixel are nearest to (-1 where none is).
@@ -233,6 +256,16 @@ class network_builder {
     }
   }
 
+  // The distance along the chain to each of its cells, in steps of 1 and sqrt(2).
+  std::vector<double> chain_places(const std::vector<std::size_t>& cells) const {
+    std::vector<double> out(cells.size(), 0.0);
+    for (std::size_t i = 1; i < cells.size(); ++i) {
+      const punkt p = point(cells[i - 1]), q = point(cells[i]);
+      out[i] = out[i - 1] + ((p.x != q.x && p.y != q.y) ? std::sqrt(2.0) : 1.0);
+    }
+    return out;
+  }
+
   double chain_steps(const std::vector<std::size_t>& cells) const {
     double s = 0;
     for (std::size_t i = 1; i < cells.size(); ++i) {
@@ -287,7 +320,7 @@ class network_builder {
       if (!br.alive || br.a < 0 || !is_junction(br.a) || !is_junction(br.b)) continue;
       graph_node& a = nodes_[static_cast<std::size_t>(br.a)];
       graph_node& b = nodes_[static_cast<std::size_t>(br.b)];
-      if (chain_steps(br.cells) >= std::max(a.width, b.width)) continue;
+      if (chain_steps(br.cells) >= merge_factor * std::max(a.width, b.width)) continue;
       br.alive = false;
       merged = true;
       a.cells.insert(a.cells.end(), br.cells.begin(), br.cells.end());
@@ -332,12 +365,18 @@ class network_builder {
         for (std::size_t c : node.cells) junction_cell[c] = 1;
     using entry = std::pair<double, std::size_t>;
     std::priority_queue<entry, std::vector<entry>, std::greater<entry>> queue;
+    place_.assign(n, 0);
+    span_.assign(branches_.size(), -1);
     for (std::size_t i = 0; i < branches_.size(); ++i) {
       if (!branches_[i].alive) continue;
-      for (std::size_t c : branches_[i].cells) {
+      const std::vector<double> along = chain_places(branches_[i].cells);
+      if (branches_[i].a < 0 || branches_[i].a == branches_[i].b) span_[i] = along.back();
+      for (std::size_t q = 0; q < branches_[i].cells.size(); ++q) {
+        const std::size_t c = branches_[i].cells[q];
         if (dist[c] == 0) continue;
         dist[c] = 0;
         owner_[c] = junction_cell[c] ? -1 : static_cast<int>(i);
+        place_[c] = along[q];
         queue.emplace(0.0, c);
       }
     }
@@ -354,6 +393,7 @@ class network_builder {
         if (d < dist[v]) {
           dist[v] = d;
           owner_[v] = owner_[e.second];
+          place_[v] = place_[e.second];
           queue.emplace(d, v);
         }
       }
@@ -444,7 +484,7 @@ class network_builder {
       res.length += end_a ? extension(res.pixels, false) : to_centre(br.a, res.pixels.front());
       res.length += end_b ? extension(res.pixels, true) : to_centre(br.b, res.pixels.back());
       // the chords stop where the cells of a crossing branch begin
-      chord_clip clip{&owner_, std::vector<int>(res.pixels.size(), static_cast<int>(i))};
+      const chord_clip clip = clip_for(res.pixels, static_cast<int>(i));
       std::vector<double> w = chord_widths(box_, res.pixels, &clip);
       double sum = 0;
       for (double v : w) sum += v;
@@ -479,7 +519,9 @@ class network_builder {
   std::vector<std::uint8_t> visited_chain_;
   std::vector<graph_node> nodes_;
   std::vector<graph_branch> branches_;
-  std::vector<int> owner_;
+  std::vector<int> owner_;     // per box cell: its nearest branch, -1 for none
+  std::vector<double> place_;  // and how far along that branch its nearest pixel lies
+  std::vector<double> span_;   // per branch: a ring's length, -1 for any other branch
   long long off_[8];
 };
 
@@ -511,7 +553,7 @@ std::vector<double> network_chord_widths(const std::vector<punkt>& cluster,
   network_builder builder(filled);
   builder.build();
   const distance_box box = cluster_distances(cluster);
-  chord_clip clip{&builder.owners(), builder.path_owners(path)};
+  const chord_clip clip = builder.clip_for(path, -1);
   return chord_widths(box, path, &clip);
 }
 
