@@ -56,7 +56,10 @@ crack_shape <- function(x) {
   # corner to corner and would tilt it
   angle <- principal_axis(x$crackclusters)
   angle[points < 2L] <- NA_real_
-  smooth <- smooth_path(paths, smoothing_half(cracks))
+  # the path moved onto the network's centre line, whose route does not cut
+  # a wide crack's bends nor hook into its corners
+  centre <- .Call("quarnel_centre_paths", paths, x$crackclusters, PACKAGE = "quarnel")
+  smooth <- smooth_path(centre, smoothing_half(cracks))
   chord <- smooth$chord
   smooth <- smooth$length
   data.frame(orientation = angle,

@@ -57,10 +57,10 @@ smooth_path <- function(paths, half) {
   out
 }
 
-# The smoothing window of each crack: about its width (its pixels over its
-# path length) either side, at least 2 steps, within which a path in a wide
-# crack turns.
+# The smoothing window of each crack: about half its width (its pixels over
+# its path length) either side, at least 2 steps: a path moved onto the
+# centre line steps back and forth where it passes a junction.
 smoothing_half <- function(cracks) {
   width <- ifelse(cracks[, 1L] > 0, cracks[, 2L] / cracks[, 1L], 1)
-  as.integer(pmax(2, round(width)))
+  as.integer(pmax(2, round(width / 2)))
 }

@@ -54,6 +54,18 @@ class network_builder {
     find_owners();
   }
 
+  // Each path pixel moved to its nearest pixel of the network's centre line
+  // (kept where the network has none).
+  std::vector<punkt> onto_centre_line(const std::vector<punkt>& path) const {
+    std::vector<punkt> out(path);
+    for (punkt& p : out) {
+      const std::size_t c = static_cast<std::size_t>(p.x - box_.x0) +
+                            static_cast<std::size_t>(p.y - box_.y0) * box_.w;
+      if (c < root_.size() && root_[c] < root_.size()) p = point(root_[c]);
+    }
+    return out;
+  }
+
   // The clip for chords along branch `own` (-1: per path pixel, from
   // path_owners()): a chord stops in another branch's cells, and in its own
   // branch's cells that lie further along it than the crack is wide (the
@@ -366,6 +378,7 @@ class network_builder {
     using entry = std::pair<double, std::size_t>;
     std::priority_queue<entry, std::vector<entry>, std::greater<entry>> queue;
     place_.assign(n, 0);
+    root_.assign(n, n);
     span_.assign(branches_.size(), -1);
     for (std::size_t i = 0; i < branches_.size(); ++i) {
       if (!branches_[i].alive) continue;
@@ -377,6 +390,7 @@ class network_builder {
         dist[c] = 0;
         owner_[c] = junction_cell[c] ? -1 : static_cast<int>(i);
         place_[c] = along[q];
+        root_[c] = c;
         queue.emplace(0.0, c);
       }
     }
@@ -394,6 +408,7 @@ class network_builder {
           dist[v] = d;
           owner_[v] = owner_[e.second];
           place_[v] = place_[e.second];
+          root_[v] = root_[e.second];
           queue.emplace(d, v);
         }
       }
@@ -522,6 +537,7 @@ class network_builder {
   std::vector<int> owner_;     // per box cell: its nearest branch, -1 for none
   std::vector<double> place_;  // and how far along that branch its nearest pixel lies
   std::vector<double> span_;   // per branch: a ring's length, -1 for any other branch
+  std::vector<std::size_t> root_;  // per box cell: its nearest centre-line cell
   long long off_[8];
 };
 
@@ -544,6 +560,15 @@ crack_net crack_network(const std::vector<punkt>& cluster) {
   network_builder builder(box);
   builder.build();
   return crack_net{builder.results(), builder.junctions()};
+}
+
+std::vector<punkt> centre_line_path(const std::vector<punkt>& cluster,
+                                     const std::vector<punkt>& path) {
+  if (path.empty()) return {};
+  const distance_box filled = pore_free_distances(cluster);
+  network_builder builder(filled);
+  builder.build();
+  return builder.onto_centre_line(path);
 }
 
 std::vector<double> network_chord_widths(const std::vector<punkt>& cluster,

@@ -64,6 +64,12 @@ std::vector<double> network_chord_widths(const std::vector<punkt>& cluster,
 // before pruning.
 std::vector<punkt> skeleton_pixels(const std::vector<punkt>& cluster);
 
+// The path with each pixel moved to the nearest pixel of the cluster's
+// pruned network (the pixel itself where the network is empty): the path
+// along the centre line, for the length of a wide crack's route.
+std::vector<punkt> centre_line_path(const std::vector<punkt>& cluster,
+                                    const std::vector<punkt>& path);
+
 // Length of a pixel chain along its centre line: the polyline through every
 // fourth pixel and the last, which follows a curve but not the staircase of
 // a digital line (whose steps of 1 and sqrt(2) read up to 8 % long).

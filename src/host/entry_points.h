@@ -23,6 +23,7 @@ SEXP quarnel_measure_widths(SEXP paths, SEXP clusters, SEXP method);
 // (host/network_entry.cpp).
 SEXP quarnel_network(SEXP clusters);
 SEXP quarnel_skeleton(SEXP clusters);
+SEXP quarnel_centre_paths(SEXP paths, SEXP clusters);
 
 // The all-format reader's BMP and file-kind helpers (image/read_image_entry.cpp).
 SEXP quarnel_file_kind(SEXP file);

@@ -9,6 +9,11 @@
 // pairs from one end to the other; junctions is list(crack, x, y, degree,
 // width), one element per junction, x and y 1-based.
 // The second returns the unpruned skeleton of each cluster as such a vector.
+//
+//   .Call("quarnel_centre_paths", crackpaths, crackclusters, PACKAGE = "quarnel")
+//
+// returns every path with each pixel moved to its nearest pixel of the
+// cluster's network, as such vectors.
 #include <string>
 #include <vector>
 
@@ -120,6 +125,32 @@ extern "C" SEXP quarnel_network(SEXP clusters) {
     }
   }
   networks.clear();
+  Rf_unprotect(1);
+  return out;
+}
+
+extern "C" SEXP quarnel_centre_paths(SEXP paths, SEXP clusters) {
+  if (TYPEOF(paths) != VECSXP) Rf_error("'crackpaths' must be a list");
+  if (TYPEOF(clusters) != VECSXP) Rf_error("'crackclusters' must be a list");
+  const R_xlen_t n = XLENGTH(paths);
+  check_positions(paths, "crackpaths", n);
+  check_positions(clusters, "crackclusters", n);
+  cluster_view* views =
+      reinterpret_cast<cluster_view*>(R_alloc(static_cast<std::size_t>(n), sizeof(cluster_view)));
+  for (R_xlen_t k = 0; k < n; ++k) {
+    const SEXP v = VECTOR_ELT(paths, k);
+    views[k] = cluster_view{INTEGER(v), XLENGTH(v)};
+  }
+  skeletons.clear();
+  R_xlen_t k = 0;
+  run_on_clusters(clusters, [&](const std::vector<punkt>& cluster) {
+    skeletons.push_back(centre_line_path(cluster, positions(views[k].xy, views[k].count)));
+    ++k;
+  });
+  SEXP out = Rf_protect(Rf_allocVector(VECSXP, static_cast<R_xlen_t>(skeletons.size())));
+  for (std::size_t i = 0; i < skeletons.size(); ++i)
+    SET_VECTOR_ELT(out, static_cast<R_xlen_t>(i), pixel_vector(skeletons[i]));
+  skeletons.clear();
   Rf_unprotect(1);
   return out;
 }
