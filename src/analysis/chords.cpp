@@ -121,6 +121,19 @@ double ray_walk(const distance_box& box, double px, double py, double ux, double
   }
 }
 
+// Whether the path turns at k by more than about 35 degrees between its
+// stretches of `m` steps before and after: the chord across a bend is a
+// diagonal of it, longer than the crack is wide.
+bool turns_at(const std::vector<punkt>& path, std::size_t k, std::size_t m) {
+  const std::size_t a = k >= m ? k - m : 0;
+  const std::size_t b = std::min(path.size() - 1, k + m);
+  const double bx = path[k].x - path[a].x, by = path[k].y - path[a].y;
+  const double fx = path[b].x - path[k].x, fy = path[b].y - path[k].y;
+  const double nb = std::hypot(bx, by), nf = std::hypot(fx, fy);
+  if (nb == 0 || nf == 0) return false;
+  return (bx * fx + by * fy) / (nb * nf) < 0.82;
+}
+
 }  // namespace
 
 double ray_inside(const distance_box& box, double px, double py, double ux, double uy,
@@ -184,6 +197,7 @@ double pixel_chord(const distance_box& box, const std::vector<punkt>& path, std:
     ++kept;
   }
   weight = (hi - lo) * kept / chords_per_pixel;
+  if (clip && turns_at(path, k, direction_steps)) weight = 0;
   return kept ? sum / kept : 0;
 }
 

@@ -42,9 +42,11 @@ struct chord_clip {
 
 // The mean-chord width at each point of `path`, in path order, on the box of
 // the path's cluster.  Every point must lie in the cluster.  With a clip, a
-// chord that enters a cell of another branch is left out; a pixel whose
-// window keeps no chord (inside a junction) takes the widths of the nearest
-// measured pixels on either side along the path.
+// chord that enters a cell of another branch is left out, and so are the
+// chords where the path bends by more than about 35 degrees within two
+// widths (the diagonal of a bend); a pixel whose window keeps no chord
+// (inside a junction or a bend) takes the widths of the nearest measured
+// pixels on either side along the path.
 std::vector<double> chord_widths(const distance_box& box, const std::vector<punkt>& path,
                                  const chord_clip* clip);
 
