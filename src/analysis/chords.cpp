@@ -197,7 +197,7 @@ double pixel_chord(const distance_box& box, const std::vector<punkt>& path, std:
     ++kept;
   }
   weight = (hi - lo) * kept / chords_per_pixel;
-  if (clip && turns_at(path, k, direction_steps)) weight = 0;
+  if (clip && (clip->skip[k] || turns_at(path, k, direction_steps))) weight = 0;
   return kept ? sum / kept : 0;
 }
 

@@ -11,6 +11,7 @@
 #ifndef QUARNEL_ANALYSIS_CHORDS_H
 #define QUARNEL_ANALYSIS_CHORDS_H
 
+#include <cstdint>
 #include <vector>
 
 #include "state.h"
@@ -38,6 +39,7 @@ struct chord_clip {
   const std::vector<double>* span = nullptr;
   std::vector<double> own_place;
   double reach = 0;
+  std::vector<std::uint8_t> skip;  // per path pixel: 1 inside a junction, no chord taken
 };
 
 // The mean-chord width at each point of `path`, in path order, on the box of

@@ -83,6 +83,10 @@ class network_builder {
                             static_cast<std::size_t>(path[k].y - box_.y0) * box_.w;
       if (clip.own[k] >= 0 && owner_[c] == clip.own[k]) clip.own_place[k] = place_[c];
     }
+    clip.skip.assign(path.size(), 0);
+    for (std::size_t k = 0; k < path.size(); ++k)
+      clip.skip[k] = zone_[static_cast<std::size_t>(path[k].x - box_.x0) +
+                           static_cast<std::size_t>(path[k].y - box_.y0) * box_.w];
     return clip;
   }
 
@@ -364,6 +368,21 @@ class network_builder {
     return merged;
   }
 
+  // The cells within the junction's disc and a pixel beyond: a chord through
+  // one of them crosses the junction, not a branch.
+  void mark_zone(const graph_node& node) {
+    const double r = node.width / 2 + 1;
+    const long long i0 = static_cast<long long>(std::floor(node.cx - static_cast<double>(box_.x0) - r));
+    const long long j0 = static_cast<long long>(std::floor(node.cy - static_cast<double>(box_.y0) - r));
+    const long long span = static_cast<long long>(std::ceil(2 * r)) + 1;
+    for (long long j = std::max(0LL, j0); j <= std::min<long long>(j0 + span, static_cast<long long>(box_.h) - 1); ++j)
+      for (long long i = std::max(0LL, i0); i <= std::min<long long>(i0 + span, static_cast<long long>(box_.w) - 1); ++i) {
+        const double dx = static_cast<double>(box_.x0 + i) - node.cx;
+        const double dy = static_cast<double>(box_.y0 + j) - node.cy;
+        if (dx * dx + dy * dy < r * r) zone_[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * box_.w] = 1;
+      }
+  }
+
   // Every cluster cell's nearest branch (-1 for the junctions' own pixels),
   // by a least-distance spread over the cluster from the branches' pixels in
   // steps of 1 and sqrt(2).
@@ -372,9 +391,12 @@ class network_builder {
     owner_.assign(n, -1);
     std::vector<double> dist(n, std::numeric_limits<double>::infinity());
     std::vector<std::uint8_t> junction_cell(n, 0);
-    for (const graph_node& node : nodes_)
-      if (node.degree >= 3)
-        for (std::size_t c : node.cells) junction_cell[c] = 1;
+    zone_.assign(n, 0);
+    for (const graph_node& node : nodes_) {
+      if (node.degree < 3) continue;
+      for (std::size_t c : node.cells) junction_cell[c] = 1;
+      mark_zone(node);
+    }
     using entry = std::pair<double, std::size_t>;
     std::priority_queue<entry, std::vector<entry>, std::greater<entry>> queue;
     place_.assign(n, 0);
@@ -538,6 +560,7 @@ class network_builder {
   std::vector<double> place_;  // and how far along that branch its nearest pixel lies
   std::vector<double> span_;   // per branch: a ring's length, -1 for any other branch
   std::vector<std::size_t> root_;  // per box cell: its nearest centre-line cell
+  std::vector<std::uint8_t> zone_;  // per box cell: 1 in or next to a junction's disc
   long long off_[8];
 };
 
