@@ -156,7 +156,13 @@ double pixel_chord(const distance_box& box, const std::vector<punkt>& path, std:
   const long long i = p.x - box.x0, j = p.y - box.y0;
   if (!inside(box, i, j)) throw analysis_error("a path pixel lies outside its crack's cluster");
   double tx, ty;
-  direction_at(path, k, direction_steps, tx, ty);
+  const bool given = clip && (clip->dir_x[k] != 0 || clip->dir_y[k] != 0);
+  if (given) {
+    tx = clip->dir_x[k];
+    ty = clip->dir_y[k];
+  } else {
+    direction_at(path, k, direction_steps, tx, ty);
+  }
   // the stretch of the direction's axis that pixel k stands for: half-way
   // to its neighbours
   auto along = [&](std::size_t q) { return (path[q].x - p.x) * tx + (path[q].y - p.y) * ty; };
@@ -197,7 +203,7 @@ double pixel_chord(const distance_box& box, const std::vector<punkt>& path, std:
     ++kept;
   }
   weight = (hi - lo) * kept / chords_per_pixel;
-  if (clip && (clip->skip[k] || turns_at(path, k, direction_steps))) weight = 0;
+  if (clip && (clip->skip[k] || (!given && turns_at(path, k, direction_steps)))) weight = 0;
   return kept ? sum / kept : 0;
 }
 

@@ -40,6 +40,8 @@ struct chord_clip {
   std::vector<double> own_place;
   double reach = 0;
   std::vector<std::uint8_t> skip;  // per path pixel: 1 inside a junction, no chord taken
+  std::vector<double> dir_x;       // per path pixel: the unit direction the chords
+  std::vector<double> dir_y;       // run across, (0, 0) for the path's own
 };
 
 // The mean-chord width at each point of `path`, in path order, on the box of

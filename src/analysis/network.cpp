@@ -84,9 +84,32 @@ class network_builder {
       if (clip.own[k] >= 0 && owner_[c] == clip.own[k]) clip.own_place[k] = place_[c];
     }
     clip.skip.assign(path.size(), 0);
-    for (std::size_t k = 0; k < path.size(); ++k)
-      clip.skip[k] = zone_[static_cast<std::size_t>(path[k].x - box_.x0) +
-                           static_cast<std::size_t>(path[k].y - box_.y0) * box_.w];
+    clip.dir_x.assign(path.size(), 0);
+    clip.dir_y.assign(path.size(), 0);
+    // the direction across which the chords run: the branch's own over about
+    // two widths, which a path that runs in straight and diagonal stretches
+    // (or turns from branch to branch) does not give; none at a bend of it
+    const std::size_t m = std::max<std::size_t>(
+        3, static_cast<std::size_t>(std::lround(2 * std::sqrt(static_cast<double>(box_.max_d2)))));
+    for (std::size_t k = 0; k < path.size(); ++k) {
+      const std::size_t c = static_cast<std::size_t>(path[k].x - box_.x0) +
+                            static_cast<std::size_t>(path[k].y - box_.y0) * box_.w;
+      clip.skip[k] = zone_[c];
+      if (clip.own[k] < 0 || owner_[c] != clip.own[k]) continue;
+      const std::vector<std::size_t>& cells = branches_[static_cast<std::size_t>(clip.own[k])].cells;
+      const std::size_t q = seat_[c];
+      const punkt here = point(cells[q]);
+      const punkt back = point(cells[q >= m ? q - m : 0]);
+      const punkt ahead = point(cells[std::min(cells.size() - 1, q + m)]);
+      const double bx = here.x - back.x, by = here.y - back.y;
+      const double fx = ahead.x - here.x, fy = ahead.y - here.y;
+      const double nb = std::hypot(bx, by), nf = std::hypot(fx, fy);
+      const double tx = ahead.x - back.x, ty = ahead.y - back.y, nt = std::hypot(tx, ty);
+      if (nt == 0) continue;
+      if (nb > 0 && nf > 0 && (bx * fx + by * fy) / (nb * nf) < 0.82) clip.skip[k] = 1;
+      clip.dir_x[k] = tx / nt;
+      clip.dir_y[k] = ty / nt;
+    }
     return clip;
   }
 
@@ -401,6 +424,7 @@ class network_builder {
     std::priority_queue<entry, std::vector<entry>, std::greater<entry>> queue;
     place_.assign(n, 0);
     root_.assign(n, n);
+    seat_.assign(n, 0);
     span_.assign(branches_.size(), -1);
     for (std::size_t i = 0; i < branches_.size(); ++i) {
       if (!branches_[i].alive) continue;
@@ -413,6 +437,7 @@ class network_builder {
         owner_[c] = junction_cell[c] ? -1 : static_cast<int>(i);
         place_[c] = along[q];
         root_[c] = c;
+        seat_[c] = q;
         queue.emplace(0.0, c);
       }
     }
@@ -431,6 +456,7 @@ class network_builder {
           owner_[v] = owner_[e.second];
           place_[v] = place_[e.second];
           root_[v] = root_[e.second];
+          seat_[v] = seat_[e.second];
           queue.emplace(d, v);
         }
       }
@@ -561,6 +587,7 @@ class network_builder {
   std::vector<double> span_;   // per branch: a ring's length, -1 for any other branch
   std::vector<std::size_t> root_;  // per box cell: its nearest centre-line cell
   std::vector<std::uint8_t> zone_;  // per box cell: 1 in or next to a junction's disc
+  std::vector<std::size_t> seat_;   // per box cell: its nearest cell's place in its branch's cells
   long long off_[8];
 };
 
