@@ -76,10 +76,17 @@ nets <- do.call(rbind, rows)
 cat("drawn networks: widths and counts\n")
 print(nets, row.names = FALSE)
 family <- sub(" .*", "", nets$shape)
-cat("\nper family (share on target):\n")
-print(aggregate(cbind(branch_median_ok, branch_mean_ok, max_ok, path_ok, counts_ok) ~ family,
-                data = cbind(nets, family = family), FUN = function(v) round(mean(v), 3)),
-      row.names = FALSE)
+share <- function(rows) {
+  aggregate(cbind(branch_median_ok, branch_mean_ok, max_ok, path_ok, counts_ok) ~ family,
+            data = cbind(nets, family = family)[rows, ], FUN = function(v) round(mean(v), 3))
+}
+cat("\nper family (share of cases on target), all widths:\n")
+print(share(TRUE), row.names = FALSE)
+cat("\nper family, widths of 2 pixels and more:\n")
+print(share(nets$w >= 2), row.names = FALSE)
+cat(sprintf("worst branch mean: %.3f of the drawn width (%s, w = %g)\n",
+            min(nets$worst_branch_mean / nets$w), nets$shape[which.min(nets$worst_branch_mean / nets$w)],
+            nets$w[which.min(nets$worst_branch_mean / nets$w)]))
 
 # -- tortuosity -----------------------------------------------------------------
 rows <- list()
