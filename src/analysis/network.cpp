@@ -59,11 +59,19 @@ class network_builder {
   std::vector<punkt> onto_centre_line(const std::vector<punkt>& path) const {
     std::vector<punkt> out(path);
     for (punkt& p : out) {
-      const std::size_t c = static_cast<std::size_t>(p.x - box_.x0) +
-                            static_cast<std::size_t>(p.y - box_.y0) * box_.w;
-      if (c < root_.size() && root_[c] < root_.size()) p = point(root_[c]);
+      std::size_t c;
+      if (cell_of(p, c) && root_[c] < root_.size()) p = point(root_[c]);
     }
     return out;
+  }
+
+  // The box cell of grid pixel p, false when p lies outside the box.
+  bool cell_of(const punkt& p, std::size_t& c) const {
+    const long long i = p.x - box_.x0, j = p.y - box_.y0;
+    if (i < 0 || j < 0 || i >= static_cast<long long>(box_.w) || j >= static_cast<long long>(box_.h))
+      return false;
+    c = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * box_.w;
+    return true;
   }
 
   // The clip for chords along branch `own` (-1: per path pixel, from
@@ -79,9 +87,9 @@ class network_builder {
     clip.own = own >= 0 ? std::vector<int>(path.size(), own) : path_owners(path);
     clip.own_place.assign(path.size(), std::nan(""));
     for (std::size_t k = 0; k < path.size(); ++k) {
-      const std::size_t c = static_cast<std::size_t>(path[k].x - box_.x0) +
-                            static_cast<std::size_t>(path[k].y - box_.y0) * box_.w;
-      if (clip.own[k] >= 0 && owner_[c] == clip.own[k]) clip.own_place[k] = place_[c];
+      std::size_t c;
+      if (!cell_of(path[k], c)) clip.own[k] = -1;  // chord_widths refuses the pixel
+      else if (clip.own[k] >= 0 && owner_[c] == clip.own[k]) clip.own_place[k] = place_[c];
     }
     clip.skip.assign(path.size(), 0);
     clip.dir_x.assign(path.size(), 0);
@@ -92,8 +100,8 @@ class network_builder {
     const std::size_t m = std::max<std::size_t>(
         3, static_cast<std::size_t>(std::lround(2 * std::sqrt(static_cast<double>(box_.max_d2)))));
     for (std::size_t k = 0; k < path.size(); ++k) {
-      const std::size_t c = static_cast<std::size_t>(path[k].x - box_.x0) +
-                            static_cast<std::size_t>(path[k].y - box_.y0) * box_.w;
+      std::size_t c;
+      if (!cell_of(path[k], c)) continue;
       clip.skip[k] = zone_[c];
       if (clip.own[k] < 0 || owner_[c] != clip.own[k]) continue;
       const std::vector<std::size_t>& cells = branches_[static_cast<std::size_t>(clip.own[k])].cells;
@@ -119,9 +127,8 @@ class network_builder {
     const std::size_t n = path.size();
     std::vector<int> at(n, -1), own(n, -1);
     for (std::size_t k = 0; k < n; ++k) {
-      const long long i = path[k].x - box_.x0, j = path[k].y - box_.y0;
-      if (i >= 0 && j >= 0 && i < static_cast<long long>(box_.w) && j < static_cast<long long>(box_.h))
-        at[k] = owner_[static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * box_.w];
+      std::size_t c;
+      if (cell_of(path[k], c)) at[k] = owner_[c];
     }
     const std::size_t reach = std::max<std::size_t>(
         3, static_cast<std::size_t>(std::lround(2 * std::sqrt(static_cast<double>(box_.max_d2)))));
