@@ -16,6 +16,8 @@
 #   counts    an X at any angle pair 4 branches and 1 junction; a star of k
 #             arms k branches and 1 junction
 #   orientation bands of w <= 20, length >= 5 w within 1 degree
+# and, without a target, how anti-aliased 1-px lines break apart at a fixed
+# threshold.
 suppressPackageStartupMessages(library(quarnel))
 source(file.path("tests", "testthat", "helper-images.R"))
 source(file.path("tests", "testthat", "helper-measure.R"))
@@ -142,3 +144,33 @@ orient <- do.call(rbind, rows)
 cat("\norientation of straight bands, degrees off (target within 1)\n")
 print(orient, row.names = FALSE)
 cat(sprintf("on target: %d of %d\n", sum(orient$ok), nrow(orient)))
+
+# -- anti-aliased hairlines -------------------------------------------------------
+# A 1-px line drawn with anti-aliasing: each pixel's grey value falls with the
+# share of it the line covers (200 empty, 40 covered), found at threshold 100
+# only where over 5/8 of a pixel is covered, so the line breaks apart at most
+# angles.  Reported: the cracks found and the share of the drawn length that
+# the longest one covers.
+rows <- list()
+for (theta in c(0, 10, 17, 30, 45, 60, 80)) {
+  len <- 120
+  n <- len + 20
+  sub <- 8  # coverage sampled on an 8 x 8 grid inside each pixel
+  off <- (seq_len(sub) - 0.5) / sub - 0.5
+  cover <- matrix(0, n, n)
+  th <- theta * pi / 180
+  for (a in off) for (b in off) {
+    x <- row(cover) + a - (n / 2 + 0.5)
+    y <- col(cover) + b - (n / 2 + 0.5)
+    along <- x * cos(th) + y * sin(th)
+    across <- -x * sin(th) + y * cos(th)
+    cover <- cover + (abs(across) < 0.5 & abs(along) <= len / 2) / sub^2
+  }
+  m <- 200 - 160 * cover
+  x <- quarnel(m, threshold = 100, alpha = 0.01, beta = 0.1, minSize = 2, quiet = TRUE)
+  lens <- matrix(x$cracks, ncol = 6, byrow = TRUE)[, 1]
+  rows[[length(rows) + 1]] <- data.frame(theta = theta, cracks = length(lens),
+                                         longest_share = round(max(c(0, lens)) / len, 3))
+}
+cat("\nanti-aliased 1-px lines at threshold 100 (120 px long)\n")
+print(do.call(rbind, rows), row.names = FALSE)

@@ -68,7 +68,10 @@ narrower or wider than the drawn width (its pixel count jumps with the
 phase; a 3-pixel band reads 3.18 on average, within 1 \% of its own pixels
 per length); an anti-aliased crack one pixel wide breaks apart at a fixed
 threshold where its grey values stay above it, and each part is measured as
-a crack of its own.
+a crack of its own: a 120-pixel line whose pixels' grey values follow their
+covered share falls at threshold 100 into 9 to 20 pieces at 10 to 30 and 60
+to 80 degrees, stays whole only at 45 degrees, and is lost where it
+straddles two rows (\file{bench/junctions.R}).
 
 \strong{Local thickness} (\code{method = "thickness"}, the measure of earlier
 versions).  The local width at a pixel p of a crack's path is the diameter
