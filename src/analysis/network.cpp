@@ -58,6 +58,7 @@ class network_builder {
   // (kept where the network has none).
   std::vector<punkt> onto_centre_line(const std::vector<punkt>& path) const {
     std::vector<punkt> out(path);
+    if (root_.empty()) return out;
     for (punkt& p : out) {
       std::size_t c;
       if (cell_of(p, c) && root_[c] < root_.size()) p = point(root_[c]);
@@ -72,6 +73,12 @@ class network_builder {
       return false;
     c = static_cast<std::size_t>(i) + static_cast<std::size_t>(j) * box_.w;
     return true;
+  }
+
+  bool has_branches() const {
+    for (const graph_branch& br : branches_)
+      if (br.alive) return true;
+    return false;
   }
 
   // The clip for chords along branch `own` (-1: per path pixel, from
@@ -417,6 +424,7 @@ class network_builder {
   // by a least-distance spread over the cluster from the branches' pixels in
   // steps of 1 and sqrt(2).
   void find_owners() {
+    if (!has_branches()) return;  // a blob: no chord is clipped, no pixel moved
     const std::size_t n = box_.d2.size();
     owner_.assign(n, -1);
     std::vector<double> dist(n, std::numeric_limits<double>::infinity());
@@ -631,12 +639,16 @@ std::vector<punkt> centre_line_path(const std::vector<punkt>& cluster,
 std::vector<double> network_chord_widths(const std::vector<punkt>& cluster,
                                          const std::vector<punkt>& path) {
   if (path.empty()) return {};
-  const distance_box filled = pore_free_distances(cluster);
+  bool pores = false;
+  const distance_box filled = pore_free_distances(cluster, &pores);
   network_builder builder(filled);
   builder.build();
-  const distance_box box = cluster_distances(cluster);
+  if (!builder.has_branches())
+    return chord_widths(pores ? cluster_distances(cluster) : filled, path, nullptr);
   const chord_clip clip = builder.clip_for(path, -1);
-  return chord_widths(box, path, &clip);
+  // the chords cross the cluster as it is, pores and all
+  if (!pores) return chord_widths(filled, path, &clip);
+  return chord_widths(cluster_distances(cluster), path, &clip);
 }
 
 std::vector<punkt> skeleton_pixels(const std::vector<punkt>& cluster) {
