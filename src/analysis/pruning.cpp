@@ -41,9 +41,10 @@ namespace longest_path {
 // never passes the relaxation test and is no step of any chain; "steps"
 // below are the others.  Let eps = 2^-23 (a float rounding of a double sum
 // of floats errs by at most 2^-24 relatively, the double sum by 2^-53),
-// tol = 0.0001, n the cluster's size, D(a, b) the exact least cost between
-// a and b in real arithmetic, lambda > 0 a number no greater than any
-// step's weight per unit length (so no step weighs less than lambda), and
+// tol = relax_tolerance, the search's own (search.h), n the cluster's size,
+// D(a, b) the exact least cost between a and b in real arithmetic, lambda
+// > 0 a number no greater than any step's weight per unit length (so no
+// step weighs less than lambda), and
 // D' the exact least cost under the residual weights w - lambda * step,
 // which are >= 0 (the code rounds each residual weight down a little
 // further than that, so the D' it computes is a lower bound of this one,
@@ -152,7 +153,6 @@ namespace {
 
 constexpr double kEps = 1.0 / 8388608.0;        // 2^-23
 constexpr double kDoubleEps = 1.0 / 9007199254740992.0;  // 2^-53
-constexpr double kTol = 0.0001;
 constexpr double kMargin = 1e-9;
 constexpr int kNear = 4;    // pivots that bound each target
 constexpr int kFirstPivots = 16;
@@ -291,7 +291,8 @@ struct allowances {
     double ecc = 0;
     for (float x : f) ecc = std::max(ecc, x >= MAX ? INFINITY : static_cast<double>(x));
     const double d_max = 2 * ecc / shrink * (1 + kMargin);
-    const double c_max = grow * (d_max + static_cast<double>(f.size()) * kTol) + kTol;
+    const double c_max =
+        grow * (d_max + static_cast<double>(f.size()) * relax_tolerance) + relax_tolerance;
     const double m = std::floor(std::max(d_max, c_max / shrink) * inv_lambda * (1 + kMargin)) + 1;
     if (m < steps) set_steps(m);
   }
@@ -407,7 +408,7 @@ class pivot_tables {
     for (std::size_t p = 0; p < cost_.size(); ++p)
       if (pivot_part_[p] == part)
         worst = max_bound(worst, k * cost_[p][s] - resid_lo_[p][s] + cell_[p]);
-    worst += (a_.grow * a_.steps * kTol + kTol) / a_.shrink;
+    worst += (a_.grow * a_.steps * relax_tolerance + relax_tolerance) / a_.shrink;
     return is_below(worst, INFINITY)
                ? worst * a_.grow * a_.inv_lambda * (1 + kMargin) * (1 + kMargin)
                : INFINITY;
@@ -471,7 +472,7 @@ class pivot_tables {
     // a target's length bound is grow * (S - D') / lambda, S the bound on
     // its chain's exact weights: S <= C / (1 - eps)^m, C = grow (D + m tol) + tol
     const double scale = a_.grow * a_.inv_lambda * (1 + kMargin);
-    const double ntol = a_.steps * kTol;
+    const double ntol = a_.steps * relax_tolerance;
     double worst_cost = 0, worst_length = 0;
     const near_value* near = near_values_.data();
     const int* const part = part_.data();
@@ -487,7 +488,7 @@ class pivot_tables {
         // D'(s, v) >= D'(q, v) - D'(q, s) and >= D'(q, s) - D'(q, v)
         low = std::max(low, std::max(near[j].resid_lo - a[2], a[1] - near[j].resid_hi));
       }
-      const double cost = a_.grow * (up + ntol) + kTol;
+      const double cost = a_.grow * (up + ntol) + relax_tolerance;
       const double length = (cost / a_.shrink - low) * scale;
       worst_length = max_bound(worst_length, length);
       if (!(length < target)) worst_cost = max_bound(worst_cost, cost);
@@ -595,7 +596,8 @@ class searched_bounds {
       h = max_bound(h, k * cost_hi(f[v]) - r[v] * a_.exact_down);
     }
     const double fixed =
-        (k * a_.steps * kTol + kTol / a_.shrink) * (1 + kMargin) + h * (1 + kMargin);
+        (k * a_.steps * relax_tolerance + relax_tolerance / a_.shrink) * (1 + kMargin) +
+        h * (1 + kMargin);
     if (!is_below(fixed, INFINITY)) return;
     const double scale = a_.grow * a_.inv_lambda * (1 + kMargin) * (1 + kMargin);
     for (std::size_t v = 0; v < n; ++v) {

@@ -19,6 +19,12 @@
 
 namespace longest_path {
 
+// The relaxation tolerance: a popped entry is taken while its cost lies less
+// than this above the pixel's stored cost, and a step is taken when the
+// neighbour's stored cost lies more than this above the new sum.  The
+// pruning's exactness proof (pruning.cpp) counts with the same number.
+constexpr double relax_tolerance = 0.0001;
+
 // Polls for an interrupt every 2^16 popped entries, a few milliseconds of
 // work, over all the stage's searches together; one per thread.  The loops
 // take a reference once, so that the hot path does not look it up.
@@ -85,8 +91,8 @@ inline std::size_t count_live(const entry_heap& queue, const entry_bound& bound)
 
 // One search from s.  The best pair is updated on every entry that passes
 // the stale-entry test, on the entry's own cost and length; a step is taken
-// when the neighbour's cost lies more than 0.0001 above the unrounded double
-// sum, and the stored cost and length are rounded to float.
+// when the neighbour's cost lies more than relax_tolerance above the
+// unrounded double sum, and the stored cost and length are rounded to float.
 //
 // With Bounded, the search also counts the live entries in its queue and
 // stops when none is left: every entry it would still accept is then
@@ -134,7 +140,7 @@ bool search_from(const cluster_graph& g, int s, search_space& ws, best_pair& bes
     poller.tick();
     if (Bounded && bound.live(e.dist, e.length)) --live;
     const int u = e.node;
-    if (static_cast<double>(e.dist) < static_cast<double>(dist[u]) + 0.0001) {
+    if (static_cast<double>(e.dist) < static_cast<double>(dist[u]) + relax_tolerance) {
       if (better(e.length, e.dist, best)) {
         best.start = s;
         best.end = u;
@@ -155,7 +161,7 @@ bool search_from(const cluster_graph& g, int s, search_space& ws, best_pair& bes
       for (int k = first[u], end = first[u + 1]; k < end; ++k, diag >>= 1) {
         const int v = steps[k].to;
         const double reached = static_cast<double>(steps[k].w) + base;
-        if (static_cast<double>(dist[v]) - 0.0001 > reached &&
+        if (static_cast<double>(dist[v]) - relax_tolerance > reached &&
             (!Strict || static_cast<float>(reached) < dist[v])) {
           const float c = static_cast<float>(reached);
           const float l = static_cast<float>(length + ((diag & 1u) ? diagonal_length : 1.0));

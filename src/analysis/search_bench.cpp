@@ -43,6 +43,7 @@ void reset_search_stats() {
   peak_bits.store(0, std::memory_order_relaxed);
 }
 
+using longest_path::relax_tolerance;
 using longest_path::search_poller;
 
 double floor_searches(const cluster_graph& g, const std::vector<int>& sources) {
@@ -62,12 +63,12 @@ double floor_searches(const cluster_graph& g, const std::vector<int>& sources) {
       poller.tick();
       pops += 1;
       const int u = e.node;
-      if (!(static_cast<double>(e.dist) < static_cast<double>(dist[u]) + 0.0001)) continue;
+      if (!(static_cast<double>(e.dist) < static_cast<double>(dist[u]) + relax_tolerance)) continue;
       const double base = e.dist;
       for (int k = first[u], end = first[u + 1]; k < end; ++k) {
         const int v = steps[k].to;
         const double reached = static_cast<double>(steps[k].w) + base;
-        if (static_cast<double>(dist[v]) - 0.0001 > reached) {
+        if (static_cast<double>(dist[v]) - relax_tolerance > reached) {
           const float c = static_cast<float>(reached);
           dist[v] = c;
           queue.push({c, v, 0.0f});
