@@ -9,7 +9,7 @@
 #include "progress.h"
 #include "pruning.h"
 #include "search.h"
-#include "search_bench.h"
+#include "search_stats.h"
 #include "workers.h"
 
 std::vector<recomputed_cluster> recomputed_clusters;

@@ -19,7 +19,7 @@
 #endif
 
 #include "progress.h"
-#include "search_bench.h"
+#include "search_stats.h"
 #include "workers.h"
 
 namespace longest_path {

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <thread>
 
-#include "path_search.h"
 #include "workers.h"
 
 namespace longest_path {

@@ -14,7 +14,7 @@
 #include "crack_test.h"
 #include "hooks.h"
 #include "entry_heap.h"
-#include "search_bench.h"
+#include "search_stats.h"
 #include "state.h"
 
 namespace longest_path {
