@@ -634,20 +634,20 @@ class searched_bounds {
   std::vector<std::atomic<std::uint32_t>> bound_;
 };
 
-// What the pruned stage works on, and the merge of one search's best pair.
-struct stage {
-  const search_mode& mode;
-  const cluster_graph& g;
-  const std::vector<punkt>& cluster;
-  int n;
-  search_space& ws;
-  best_pair& best;
-  std::vector<punkt>& path;
-  std::vector<char> done;  // sources searched completely, as pivots
+// The pruning's own state for one cluster: the rounding allowances, the
+// pivots' tables, the searched pixels' bounds and the sources already
+// searched completely as pivots.
+struct pruning_state {
+  explicit pruning_state(const cluster_graph& g)
+      : allow(g),
+        bounds(g, allow),
+        by_searched(allow, bounds.parts()),
+        done(static_cast<std::size_t>(g.n), 0) {}
 
-  void merge(const best_pair& own) {
-    if (beats(own, best)) best = own;
-  }
+  allowances allow;
+  pivot_tables bounds;
+  searched_bounds by_searched;
+  std::vector<char> done;
 };
 
 // The best length found so far by any thread, as the bits of a
@@ -687,13 +687,14 @@ class published_length {
 // Whether the bounds skip a fifth or more of an evenly spread sample of the
 // sources: where they do not, the rest of the cluster is searched without
 // bounds.
-bool bounds_pay(const stage& st, const pivot_tables& bounds) {
+bool bounds_pay(const stage& st, const pruning_state& pr) {
   constexpr int kSample = 64;
+  const pivot_tables& bounds = pr.bounds;
   std::vector<double> scratch;
   int judged = 0, skipped = 0;
   for (int i = 0; i < kSample; ++i) {
-    const int s = static_cast<int>(static_cast<long long>(i) * st.n / kSample);
-    if (st.done[s]) continue;
+    const int s = static_cast<int>(static_cast<long long>(i) * st.n() / kSample);
+    if (pr.done[s]) continue;
     ++judged;
     if (is_below(bounds.quick_length(s), st.best.length) ||
         is_below(bounds.evaluate(s, st.best.length, scratch).max_length, st.best.length))
@@ -703,8 +704,9 @@ bool bounds_pay(const stage& st, const pivot_tables& bounds) {
 }
 
 // False when a search reached the work bound.
-bool search_pivots(stage& st, allowances& allow, pivot_tables& bounds, searched_bounds& by_searched) {
-  const int n = st.n;
+bool search_pivots(stage& st, pruning_state& pr) {
+  pivot_tables& bounds = pr.bounds;
+  const int n = st.n();
   // About 2 sqrt(n) pivots measured best on blobs and thin cracks.
   const int root = static_cast<int>(2 * std::sqrt(static_cast<double>(n)));
   const double fit = table_budget() / (8.0 * static_cast<double>(n));
@@ -744,11 +746,11 @@ bool search_pivots(stage& st, allowances& allow, pivot_tables& bounds, searched_
       const int p = picks[i];
       count_searches(2);
       progress_source_done();
-      st.done[p] = 1;
+      pr.done[p] = 1;
       st.merge(own[i]);
-      if (p == 0) allow.narrow_steps(costs[i]);
+      if (p == 0) pr.allow.narrow_steps(costs[i]);
       bounds.add_pivot(p, costs[i], resid[i]);
-      by_searched.add(p, costs[i], resid[i]);
+      pr.by_searched.add(p, costs[i], resid[i]);
     }
     if (bounds.pivots() >= kFirstPivots && bounds.pivots() / kFirstPivots > before / kFirstPivots) {
       bounds.finish();
@@ -775,9 +777,12 @@ bool search_pivots(stage& st, allowances& allow, pivot_tables& bounds, searched_
 // complete searches whose own path stays below kBoundingShare of the best
 // add their bounds, which on noisy discs and annuli rule out half the
 // sources.
-bool search_others(stage& st, const allowances& allow, const pivot_tables& bounds,
-                   searched_bounds& by_searched, bool pays) {
-  const int threads = threads_for(st.n);
+bool search_others(stage& st, pruning_state& pr, bool pays) {
+  const allowances& allow = pr.allow;
+  const pivot_tables& bounds = pr.bounds;
+  searched_bounds& by_searched = pr.by_searched;
+  const int n = st.n();
+  const int threads = threads_for(n);
   std::vector<best_pair> found(static_cast<std::size_t>(threads));
   std::atomic<int> next{0};
   std::atomic<bool> tripped{false};
@@ -792,7 +797,7 @@ bool search_others(stage& st, const allowances& allow, const pivot_tables& bound
     return b < kBoundingTrial || ruled_out.load(std::memory_order_relaxed) >= b;
   };
   run_workers(threads, [&](int worker) {
-    search_space own_space(worker == 0 ? 0 : st.n);
+    search_space own_space(worker == 0 ? 0 : n);
     search_space& ws = worker == 0 ? st.ws : own_space;
     interrupt_poller& poller = search_poller;
     std::vector<double> scratch, resid;
@@ -800,8 +805,8 @@ bool search_others(stage& st, const allowances& allow, const pivot_tables& bound
     best_pair mine;
     for (;;) {
       const int s = next.fetch_add(1, std::memory_order_relaxed);
-      if (s >= st.n || tripped.load(std::memory_order_relaxed)) break;
-      if (st.done[s]) continue;
+      if (s >= n || tripped.load(std::memory_order_relaxed)) break;
+      if (pr.done[s]) continue;
       progress_source_done();  // searched or ruled out below
       poller.tick();
       best_pair own;
@@ -854,24 +859,18 @@ bool search_others(stage& st, const allowances& allow, const pivot_tables& bound
 
 }  // namespace
 
-bool can_prune(const cluster_graph& g, int n) {
-  return n >= kMinPruned && g.weights_regular && g.min_cost_per_length > 0 &&
-         std::isfinite(g.min_cost_per_length) && static_cast<double>(n) * kEps < 0.25;
+bool can_prune(const cluster_graph& g) {
+  return g.n >= kMinPruned && g.weights_regular && g.min_cost_per_length > 0 &&
+         std::isfinite(g.min_cost_per_length) && static_cast<double>(g.n) * kEps < 0.25;
 }
 
-bool pruned_searches(const search_mode& mode, const cluster_graph& g,
-                     const std::vector<punkt>& cluster, int n, search_space& ws,
-                     best_pair& best, std::vector<punkt>& path) {
-  stage st{mode, g, cluster, n, ws, best, path,
-           std::vector<char>(static_cast<std::size_t>(n), 0)};
-  allowances allow(g);
-  pivot_tables bounds(g, allow);
-  searched_bounds by_searched(allow, bounds.parts());
-  if (!search_pivots(st, allow, bounds, by_searched)) return false;
-  bounds.finish();
-  const bool pays = bounds_pay(st, bounds);
-  if (!search_others(st, allow, bounds, by_searched, pays)) return false;
-  rerun_for_path(mode, g, best, ws, path, cluster);
+bool pruned_searches(stage& st) {
+  pruning_state pr(st.g);
+  if (!search_pivots(st, pr)) return false;
+  pr.bounds.finish();
+  const bool pays = bounds_pay(st, pr);
+  if (!search_others(st, pr, pays)) return false;
+  rerun_for_path(st);
   return true;
 }
 

@@ -1,6 +1,5 @@
 // One least-cost search of the longest-path stage, from one source over a
-// cluster's graph, and what the stage keeps of it: the best pair, the path
-// rebuilt from the predecessors.
+// cluster's graph, and the best pair it keeps.
 #ifndef QUARNEL_ANALYSIS_SEARCH_H
 #define QUARNEL_ANALYSIS_SEARCH_H
 
@@ -213,23 +212,6 @@ bool search_in_mode(const search_mode& mode, const cluster_graph& g, int s, sear
 // False when the work bound was reached.
 bool complete_search(const search_mode& mode, const cluster_graph& g, int s, search_space& ws,
                      best_pair& best);
-
-// Rebuilds the path stack from the predecessors of the search that found the
-// best pair: end at the bottom, start on top.  Throws analysis_error if the
-// chain does not lead back to the start within the cluster's size.
-void rebuild_path(std::vector<punkt>& path, const best_pair& best, const search_space& ws,
-                  const std::vector<punkt>& cluster, int n);
-
-// Runs the winner's search again, up to the first accepted entry of its end,
-// and rebuilds the path from it: the searches that found the pair may have
-// run on other threads, in other working spaces.  The search is the same,
-// pop for pop, up to that entry, so it stays within the work bound.
-void rerun_for_path(const search_mode& mode, const cluster_graph& g, const best_pair& best,
-                    search_space& ws, std::vector<punkt>& path, const std::vector<punkt>& cluster);
-
-// The threads a cluster of n pixels is searched with: one below a size at
-// which starting threads costs more than it saves.
-int threads_for(int n);
 
 }  // namespace longest_path
 
