@@ -21,7 +21,7 @@ namespace longest_path {
 // The relaxation tolerance: a popped entry is taken while its cost lies less
 // than this above the pixel's stored cost, and a step is taken when the
 // neighbour's stored cost lies more than this above the new sum.  The
-// pruning's exactness proof (pruning.cpp) counts with the same number.
+// pruning's exactness proof (pruning_bounds.cpp) counts with the same number.
 constexpr double relax_tolerance = 0.0001;
 
 // Polls for an interrupt every 2^16 popped entries, a few milliseconds of
@@ -66,7 +66,7 @@ inline bool better(float length, float dist, const best_pair& best) {
 
 // The pruning bound of one source: an entry is live while the bound on
 // the lengths of the entries its search may still accept reaches
-// `threshold` (see pruning.cpp for the proof).  An entry (cost c, length l)
+// `threshold` (see pruning_bounds.cpp for the proof).  An entry (cost c, length l)
 // is live when l - c * inv_rho >= threshold.
 struct entry_bound {
   double inv_rho = 0;
@@ -109,7 +109,7 @@ inline std::size_t count_live(const entry_heap& queue, const entry_bound& bound)
 // 6.1e-5, less than the tolerance, so there the extra condition never bites.
 //
 // With stop_at >= 0 the search ends at the first accepted entry of that
-// pixel, whose predecessor chain is then final (see pruning.cpp, fact (a)).
+// pixel, whose predecessor chain is then final (see pruning_bounds.cpp, fact (a)).
 template <bool Bounded, bool Strict, class Rethreshold>
 bool search_from(const cluster_graph& g, int s, search_space& ws, best_pair& best,
                  entry_bound bound, float beaten, Rethreshold rethreshold,
