@@ -5,7 +5,7 @@
 # forest's crack probability p, and its threshold is the cut chosen on the
 # training photos, so the analysis runs on it as on any photo.
 
-train_detector <- function(images, masks, trees = 50L, pixels = 20000L, max_depth = 14L,
+train_detector <- function(images, masks, trees = 20L, pixels = 20000L, max_depth = 10L,
                            min_size = 20L, seed = 1L, threads = quarnel_threads(),
                            quiet = FALSE) {
   need_ranger()
@@ -56,6 +56,7 @@ train_detector <- function(images, masks, trees = 50L, pixels = 20000L, max_dept
     forest = forest,
     features = feature_names(),
     cut = chosen$cut,
+    compact = chosen$compact,
     threshold = evidence_threshold(chosen$cut),
     cv_f1 = chosen$f1,
     cut_method = chosen$method,
@@ -71,8 +72,10 @@ train_detector <- function(images, masks, trees = 50L, pixels = 20000L, max_dept
 # out of the forest that judges them; below, the out-of-bag fallback.
 cv_min_photos <- 5L
 cv_max_folds <- 5L
-# The cuts tried, on the forest's crack probability.
-cut_grid <- seq(0.3, 0.975, by = 0.025)
+# The cuts tried, on the forest's crack probability, and the largest area
+# over squared extent a kept cluster may have (1: any shape).
+cut_grid <- seq(0.5, 0.95, by = 0.05)
+compact_grid <- c(0.1, 0.15, 0.25, 1)
 
 need_ranger <- function() {
   if (!requireNamespace("ranger", quietly = TRUE))
@@ -248,8 +251,34 @@ crack_probability <- function(forest, m, threads, strip_pixels = 2^19, margin = 
   p
 }
 
-# The evidence map: dark where the forest sees a crack.
-evidence_of <- function(p) round(255 * (1 - p))
+# The evidence map: dark where the forest sees a crack, in clusters that
+# are thin (area at most `compact` times the squared extent); the pixels of
+# a cluster that fails the shape test are lifted to just above the
+# threshold, so that the threshold alone selects the kept clusters.
+evidence_of <- function(p, cut, compact) {
+  e <- round(255 * (1 - p))
+  threshold <- evidence_threshold(cut)
+  dark <- e < threshold
+  if (any(dark) && compact < 1) e[dark & !thin_clusters(dark, compact)] <- ceiling(threshold)
+  e
+}
+
+# TRUE for the pixels of the 8-connected clusters of `dark` whose area is
+# at most `compact` times their squared extent.
+thin_clusters <- function(dark, compact) {
+  labels <- .Call("quarnel_components", dark, nrow(dark), PACKAGE = "quarnel")
+  at <- which(dark)
+  lab <- labels[at]
+  n <- max(lab)
+  x <- (at - 1L) %% nrow(dark)
+  y <- (at - 1L) %/% nrow(dark)
+  extent_sq <- (group_range(x, lab, n) + 1)^2 + (group_range(y, lab, n) + 1)^2
+  good <- tabulate(lab, n) / extent_sq <= compact
+  keep <- logical(length(dark))
+  keep[at[good[lab]]] <- TRUE
+  dim(keep) <- dim(dark)
+  keep
+}
 # The analysis's threshold for a cut on the probability: a pixel of
 # probability at least `cut` has evidence below it.
 evidence_threshold <- function(cut) 255 * (1 - cut) + 0.5
@@ -258,24 +287,33 @@ evidence_threshold <- function(cut) 255 * (1 - cut) + 0.5
 # photos judges the fold's photos whole; the cut with the best mean F1 over
 # the held-out photos (as the analysis would report their clusters) wins.
 cut_by_held_out_photos <- function(grey, crack, samples, folds, settings, threads, progress) {
-  scores <- matrix(NA_real_, length(grey), length(cut_grid))
+  scores <- matrix(NA_real_, length(grey), length(cut_grid) * length(compact_grid))
   for (f in sort(unique(folds))) {
     out <- which(folds == f)
     forest <- flat_forest(fit_forest(samples[-out], settings, threads))
     for (i in out) {
-      e <- evidence_of(crack_probability(forest, grey[[i]], threads))
-      scores[i, ] <- vapply(cut_grid, function(cut)
-        tolerant_f1(reported_pixels(e, evidence_threshold(cut), settings$min_size),
-                    crack[[i]]), numeric(1L))
+      p <- crack_probability(forest, grey[[i]], threads)
+      scores[i, ] <- unlist(lapply(cut_grid, function(cut) {
+        dark <- reported_pixels(round(255 * (1 - p)), evidence_threshold(cut), settings$min_size)
+        vapply(compact_grid, function(compact) {
+          kept <- if (compact < 1 && any(dark)) dark & thin_clusters(dark, compact) else dark
+          tolerant_f1(kept, crack[[i]])
+        }, numeric(1L))
+      }))
     }
     progress$step(sprintf("fold %d of %d judged", f, max(folds)))
   }
   scores <- scores[vapply(crack, any, logical(1L)), , drop = FALSE]
   mean_f1 <- colMeans(scores)
   best <- which.max(mean_f1)
-  list(cut = cut_grid[best], f1 = mean_f1[best],
+  list(cut = rep(cut_grid, each = length(compact_grid))[best],
+       compact = rep(compact_grid, length(cut_grid))[best], f1 = mean_f1[best],
        method = sprintf("best mean F1 over %d photo folds", max(folds)))
 }
+
+# The shape test without photos to choose it on: the one that measured
+# best on road photos.
+fallback_compact <- 0.15
 
 # The fallback for few photos: the forest's out-of-bag votes on the pixel
 # samples, each class reweighted to its share of the training photos, give
@@ -296,7 +334,7 @@ cut_by_out_of_bag <- function(forest, samples, crack) {
     if (precision + recall == 0) 0 else 2 * precision * recall / (precision + recall)
   }, numeric(1L))
   best <- which.max(f1)
-  list(cut = cut_grid[best], f1 = NA_real_,
+  list(cut = cut_grid[best], compact = fallback_compact, f1 = NA_real_,
        method = "out-of-bag votes reweighted to the photos' class shares (fewer than 5 photos)")
 }
 
@@ -360,25 +398,28 @@ predict.quarnel_detector <- function(object, image, type = c("evidence", "probab
   if (missing(image)) stop("'image' must be given: a grey matrix or the path of a photo",
                            call. = FALSE)
   p <- crack_probability(object$forest, photo_matrix(image, 1L), threads)
-  if (type == "probability") p else evidence_of(p)
+  if (type == "probability") p else evidence_of(p, object$cut, object$compact)
 }
 
 # What quarnel() needs of a detector in place of the automatic threshold:
 # the evidence map to analyse, its threshold, and the record it keeps.
 detector_threshold <- function(detector, matrix, threads) {
-  e <- evidence_of(crack_probability(detector$forest, matrix, threads))
+  e <- evidence_of(crack_probability(detector$forest, matrix, threads), detector$cut,
+                   detector$compact)
   list(image = e, values = as.double(e), threshold = detector$threshold,
        method = sprintf("trained detector: forest of %d trees, cut %g",
                         detector$forest$trees, detector$cut),
        record = list(method = "trained", trees = detector$forest$trees,
                      features = detector$features, photos = detector$photos,
-                     cut = detector$cut, threshold = detector$threshold,
+                     cut = detector$cut, compact = detector$compact,
+                     threshold = detector$threshold,
                      cv_f1 = detector$cv_f1))
 }
 
 check_detector <- function(x) {
   ok <- is.list(x) && inherits(x$forest, "quarnel_forest") && is.numeric(x$threshold) &&
-    length(x$threshold) == 1L && is.finite(x$threshold)
+    length(x$threshold) == 1L && is.finite(x$threshold) && is.numeric(x$cut) &&
+    is.numeric(x$compact)
   if (!ok) stop("'threshold' must be a detector made by train_detector()", call. = FALSE)
   x
 }
@@ -389,8 +430,9 @@ print.quarnel_detector <- function(x, ...) {
   cat(sprintf("  trained on %d photos (%s pixels, %s crack), %s sampled pixels\n",
               x$photos, count_text(sum(x$pixels)), count_text(sum(x$crack_pixels)),
               count_text(x$samples)))
-  cat(sprintf("  cut: crack probability %g (evidence threshold %g), chosen by %s\n",
-              x$cut, x$threshold, x$cut_method))
+  cat(sprintf("  cut: crack probability %g (evidence threshold %g); kept clusters: area at most %g x extent^2\n",
+              x$cut, x$threshold, x$compact))
+  cat(sprintf("  chosen by %s\n", x$cut_method))
   cat(sprintf("  cross-validated F1 on the training photos: %s\n",
               if (is.na(x$cv_f1)) "not measured (too few photos)" else format(x$cv_f1, digits = 3)))
   invisible(x)
