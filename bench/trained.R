@@ -5,6 +5,7 @@
 #
 #   Rscript bench/trained.R            # all of it
 #   QUARNEL_BENCH_DRAWS=2 Rscript bench/trained.R   # fewer draws of 5 photos
+#   QUARNEL_BENCH_PARTS=half,curve Rscript bench/trained.R   # some parts only
 #
 # Run from the repository root with the package installed.  F1: a reported
 # cluster pixel is right when a drawn crack pixel lies in the 5 x 5 square
@@ -52,8 +53,13 @@ score <- function(detector, test) {
   c(f1 = mean(f1), s_per_mp = seconds / (pixels / 1e6))
 }
 
-train <- function(ids) train_detector(lapply(ids, img), lapply(ids, gt), threads = threads,
-                                      quiet = TRUE)
+# the forest's settings, the defaults unless given
+setting <- function(name, default) as.integer(Sys.getenv(name, default))
+train <- function(ids)
+  train_detector(lapply(ids, img), lapply(ids, gt), threads = threads, quiet = TRUE,
+                 trees = setting("QUARNEL_BENCH_TREES", "20"),
+                 max_depth = setting("QUARNEL_BENCH_DEPTH", "10"),
+                 pixels = setting("QUARNEL_BENCH_PIXELS", "20000"))
 
 saved_mb <- function(detector) {
   f <- tempfile(fileext = ".rds")
@@ -63,15 +69,17 @@ saved_mb <- function(detector) {
 }
 
 rows <- list()
-add <- function(what, photos, got, secs, mb, cv)
-  rows[[length(rows) + 1L]] <<- data.frame(what = what, photos = photos,
-                                           f1 = round(got[["f1"]], 3),
-                                           s_per_mp = round(got[["s_per_mp"]], 3),
-                                           train_s = round(secs, 1), model_mb = round(mb, 2),
-                                           cv_f1 = round(cv, 3))
+add <- function(what, photos, got, secs, mb, cv) {
+  row <- data.frame(what = what, photos = photos, f1 = round(got[["f1"]], 3),
+                    s_per_mp = round(got[["s_per_mp"]], 3), train_s = round(secs, 1),
+                    model_mb = round(mb, 2), cv_f1 = round(cv, 3))
+  rows[[length(rows) + 1L]] <<- row
+  print(row, row.names = FALSE)  # as it comes: the whole run takes a while
+}
+parts <- strsplit(Sys.getenv("QUARNEL_BENCH_PARTS", "draws,half,curve"), ",")[[1]]
 
 five <- list()
-for (seed in seq_len(draws)) {
+for (seed in if ("draws" %in% parts) seq_len(draws)) {
   set.seed(seed)
   pick <- sample(ids, 5L)
   secs <- system.time(d <- train(pick))[["elapsed"]]
@@ -80,13 +88,15 @@ for (seed in seq_len(draws)) {
   add(sprintf("5 photos, seed %d", seed), 5L, got, secs, saved_mb(d), d$cv_f1)
 }
 
-secs <- system.time(d_odd <- train(odd))[["elapsed"]]
-add("odd half", length(odd), score(d_odd, even), secs, saved_mb(d_odd), d_odd$cv_f1)
+if ("half" %in% parts) {
+  secs <- system.time(d_odd <- train(odd))[["elapsed"]]
+  add("odd half", length(odd), score(d_odd, even), secs, saved_mb(d_odd), d_odd$cv_f1)
+}
 
 # the learning curve: the first n photos of one shuffle of the odd half
 set.seed(100)
 order_odd <- sample(odd)
-for (n in c(1L, 2L, 5L, 10L, 20L)) {
+for (n in if ("curve" %in% parts) c(1L, 2L, 5L, 10L, 20L)) {
   secs <- system.time(d <- train(order_odd[seq_len(n)]))[["elapsed"]]
   add("learning curve", n, score(d, even), secs, saved_mb(d), d$cv_f1)
 }
@@ -94,9 +104,12 @@ for (n in c(1L, 2L, 5L, 10L, 20L)) {
 table <- do.call(rbind, rows)
 print(table, row.names = FALSE)
 five <- unlist(five)
-cat(sprintf("\n5 photos, %d draws: mean F1 %.3f (range %.3f-%.3f), target 0.78\n",
-            length(five), mean(five), min(five), max(five)))
-cat(sprintf("odd half -> even half: F1 %.3f, target 0.84\n", table$f1[table$what == "odd half"]))
+if (length(five))
+  cat(sprintf("\n5 photos, %d draws: mean F1 %.3f (range %.3f-%.3f), target 0.78\n",
+              length(five), mean(five), min(five), max(five)))
+if (any(table$what == "odd half"))
+  cat(sprintf("odd half -> even half: F1 %.3f, target 0.84\n",
+              table$f1[table$what == "odd half"]))
 cat(sprintf("prediction: at most %.3f s per megapixel on %d threads (target 1 s)\n",
             max(table$s_per_mp), threads))
 cat(sprintf("saved model: at most %.2f MB (target 20 MB)\n", max(table$model_mb)))

@@ -88,7 +88,7 @@ result of \code{quarnel(image, threshold = detector)} is reproduced by
 The detector holds its trees as plain vectors (no external pointers):
 \code{saveRDS()} keeps it, and prediction needs no \pkg{ranger}. Measured
 on the road photos of the development set (see \code{bench/trained.R}),
-prediction takes about one second per megapixel on 4 threads with the
+prediction takes 1 to 1.5 seconds per megapixel on 4 threads with the
 default forest, and a saved detector is well under a megabyte.
 }
 \value{
