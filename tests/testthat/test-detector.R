@@ -30,6 +30,9 @@ small_detector <- function(seeds, ...) {
 
 test_that("a detector trained on drawn cracks finds one in a new photo, and not the stain", {
   skip_if_not_installed("ranger")
+  # six forests and the folds' judging: a minute under valgrind, whose
+  # native paths the smaller detectors below walk as well
+  skip_if(identical(Sys.getenv("QUARNEL_CHECKER"), "valgrind"), "slow under valgrind")
   detector <- small_detector(1:5)
   expect_s3_class(detector, "quarnel_detector")
   expect_match(detector$cut_method, "photo folds")
