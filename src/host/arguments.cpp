@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <climits>
 
-const double* image_argument(SEXP image, int& n) {
+const double* image_argument(SEXP image, int& n, const char* name) {
   if (TYPEOF(image) != REALSXP)
-    Rf_error("'image' must be a double vector, not of type '%s'", Rf_type2char(TYPEOF(image)));
+    Rf_error("'%s' must be a double vector, not of type '%s'", name, Rf_type2char(TYPEOF(image)));
   if (XLENGTH(image) > INT_MAX)
-    Rf_error("'image' has more than 2^31 - 1 elements, more than the analysis can address");
+    Rf_error("'%s' has more than 2^31 - 1 elements, more than the analysis can address", name);
   n = static_cast<int>(XLENGTH(image));
   return REAL(image);
 }

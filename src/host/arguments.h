@@ -9,7 +9,7 @@
 
 // A double vector of at most 2^31 - 1 elements (the analysis addresses its
 // pixels with 32-bit integers); its element count in `n`.
-const double* image_argument(SEXP image, int& n);
+const double* image_argument(SEXP image, int& n, const char* name = "image");
 
 // A double vector of any length; its element count in `n`.
 const double* doubles_argument(SEXP x, const char* name, R_xlen_t& n);
