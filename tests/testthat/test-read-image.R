@@ -398,3 +398,17 @@ test_that("no file stays open after a file that cannot be read", {
   }
   expect_identical(open_handles(), before)
 })
+
+test_that("read_bmp() refuses a pixel-data offset rbmp would take as negative", {
+  for (offset in c(2^31, 2^32 - 1)) {
+    path <- bytes_file(bmp_bytes(colours, fields = list(offset = offset)))
+    e <- file_error(read_bmp(path))
+    expect_s3_class(e, "quarnel_file_error")
+    expect_match(conditionMessage(e), sprintf(
+      "its pixel data starts at byte %.0f, beyond the 2147483647 bytes rbmp can seek to", offset),
+      fixed = TRUE)
+  }
+  # below 2^31 the offset still reaches rbmp, which finds the file short
+  e <- file_error(read_bmp(bytes_file(bmp_bytes(colours, fields = list(offset = 2^31 - 1)))))
+  expect_match(conditionMessage(e), "the file is truncated", fixed = TRUE)
+})
