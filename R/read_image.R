@@ -7,15 +7,34 @@ read_image <- function(file, allow_truncated = FALSE) {
   refusal <- file_refusal(file, path)
   if (!is.null(refusal$why)) fail(refusal$why)
   format <- image_format(readBin(path, "raw", 16L))
-  # png, jpeg and tiff get the file's bytes, never its name: jpeg and tiff
-  # leave the file open when they fail on it
-  bytes <- function() readBin(path, "raw", refusal$size)
-  switch(format$kind,
-    bmp = read_any_bmp(file, path, allow_truncated, fail),
-    png = from_channels(read_with("png", function() png::readPNG(bytes()), format, fail)),
-    jpeg = from_channels(read_with("jpeg", function() jpeg::readJPEG(bytes()), format, fail)),
-    tiff = from_channels(read_with("tiff", function() tiff::readTIFF(bytes()), format, fail)),
-    fail(format$name))
+  if (format$kind == "bmp") return(read_any_bmp(file, path, allow_truncated, fail))
+  if (format$kind == "other") fail(format$name)
+  package <- format$kind
+  if (!has_package(package))
+    fail(sprintf("%s: install the package '%s' to read it", format$name, package))
+  bytes <- readBin(path, "raw", refusal$size)
+  header <- switch(format$kind, png = png_header(bytes), jpeg = jpeg_header(bytes),
+                   tiff = tiff_header(bytes))
+  if (!is.null(header$why)) fail(damage_text(format, header$why, header$truncated, allow_truncated))
+  # png gets the file's name: on bytes it can be led past their end, and on
+  # a name it closes the file when it fails; jpeg and tiff get the bytes,
+  # since they leave the file open when they fail on it
+  read <- switch(format$kind,
+    png = { rm(bytes); function() png::readPNG(path) },
+    jpeg = function() jpeg::readJPEG(bytes),
+    tiff = function() tiff::readTIFF(bytes))
+  from_channels(read_with(format$kind, read, format, function(why, truncated = FALSE)
+    fail(damage_text(format, why, truncated, allow_truncated))))
+}
+
+# What is wrong with a file; a cut PNG, JPEG or TIFF is refused even with
+# allow_truncated, which cannot tell its missing pixels.
+damage_text <- function(format, why, truncated, allow_truncated) {
+  text <- paste0(format$name, " that is damaged: ", why)
+  if (truncated && allow_truncated)
+    text <- paste0(text, "; allow_truncated = TRUE reads only BMP files, where the missing ",
+                   "pixels can be told, and not ", sub("^an? ", "", format$name), "s")
+  text
 }
 
 # What a file looks like by its first bytes: one of the formats read, or
@@ -72,11 +91,36 @@ image_format <- function(magic) {
 }
 
 # Reads through a suggested package, naming it when it is not installed.
+# What the library writes to the console (libjpeg's notes on corrupt or
+# missing data) is caught: any such note refuses the file.
 read_with <- function(package, read, format, fail) {
-  if (!has_package(package))
-    fail(sprintf("%s: install the package '%s' to read it", format$name, package))
-  tryCatch(read(), error = function(e)
+  got <- tryCatch(console_caught(read), error = function(e)
     fail(sprintf("%s that %s could not decode: %s", format$name, package, conditionMessage(e))))
+  if (length(got$said)) {
+    said <- paste(unique(trimws(got$said[nzchar(trimws(got$said))])), collapse = "; ")
+    fail(sprintf("%s reports it damaged: %s", package, said),
+         truncated = grepl("premature end", said, ignore.case = TRUE))
+  }
+  got$value
+}
+
+# The value of read() and the lines it wrote to the message stream, which
+# is then given back to whatever held it before.
+console_caught <- function(read) {
+  said <- character()
+  con <- textConnection("said", "w", local = TRUE)
+  held <- sink.number(type = "message")
+  sink(con, type = "message")
+  diverted <- TRUE
+  restore <- function() if (diverted) {
+    diverted <<- FALSE
+    sink(if (held == 2L) NULL else getConnection(held), type = "message")
+    close(con)  # flushes a last line without its newline into `said`
+  }
+  on.exit(restore())
+  value <- read()
+  restore()
+  list(value = value, said = said)
 }
 
 # Channels on 0-1, as png, jpeg and tiff return them ([rows, columns] or

@@ -160,6 +160,11 @@ test_that("a format whose package is missing names the package to install", {
   skip_if_not_installed("png")
   path <- bytes_file(as.raw(c(0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 1, 2)), ".png")
   expect_match(conditionMessage(file_error(read_image(path))),
+               "a PNG file that is damaged: the file ends inside a chunk header", fixed = TRUE)
+  # sound chunks around image data that is no zlib stream
+  path <- bytes_file(png_with_chunks(list(png_ihdr(3, 2, 8, 0), png_chunk("IDAT", as.raw(1:9)),
+                                          png_chunk("IEND", raw(0)))), ".png")
+  expect_match(conditionMessage(file_error(read_image(path))),
                "a PNG file that png could not decode", fixed = TRUE)
 })
 
