@@ -131,22 +131,34 @@ console_caught <- function(read) {
 # mean of red, green and blue.  Grey and grey + alpha take their grey
 # channel; alpha is ignored.
 from_channels <- function(a) {
+  d <- dim(a)
+  rows <- d[1]
+  cols <- d[2]
+  grey <- matrix(0L, rows, cols)
+  # a TIFF of floats may hold values off 0-1, which are clamped
+  # (min and max look at the array in place; range() would copy it)
+  clamp <- !suppressWarnings(min(a, na.rm = TRUE) >= 0 && max(a, na.rm = TRUE) <= 1)
+  if (rows == 0L || cols == 0L) return(grey)
   to_255 <- function(v) {
     v <- round(v * 255)
-    v[v < 0] <- 0
-    v[v > 255] <- 255
+    if (clamp) v <- pmin(pmax(v, 0), 255)
+    storage.mode(v) <- "integer"
+    dim(v) <- c(rows, length(v) %/% rows)
     v
   }
-  d <- dim(a)
-  if (length(d) == 2L) {
-    grey <- to_255(a)
-  } else if (d[3] <= 2L) {
-    grey <- to_255(a[, , 1])
-  } else {
-    grey <- (to_255(a[, , 1]) + to_255(a[, , 2]) + to_255(a[, , 3])) %/% 3
+  flip <- rows:1
+  # a few columns at a time, so that the working copies stay small beside
+  # the decoder's array and the result
+  step <- max(1L, (2^18) %/% max(rows, 1L))
+  for (from in seq(1L, cols, by = step)) {
+    j <- from:min(cols, from + step - 1L)
+    g <- if (length(d) == 2L) to_255(a[, j, drop = FALSE])
+         else if (d[3] <= 2L) to_255(a[, j, 1L, drop = FALSE])
+         else (to_255(a[, j, 1L, drop = FALSE]) + to_255(a[, j, 2L, drop = FALSE]) +
+                 to_255(a[, j, 3L, drop = FALSE])) %/% 3L
+    grey[, j] <- g[flip, , drop = FALSE]
   }
-  grey <- matrix(as.integer(grey), d[1], d[2])
-  grey[rev(seq_len(d[1])), , drop = FALSE]
+  grey
 }
 
 # A BMP of any common kind through the package's own decoder.
