@@ -38,6 +38,26 @@ size_refusal <- function(format, width, height) {
           format, width, height, width * height, limit)
 }
 
+# ---- BMP ------------------------------------------------------------------
+
+# The pixel limit for a BMP header (the decoder checks the rest): OS/2's
+# 12-byte header holds 16-bit sizes, every other one 32-bit signed sizes
+# (a negative height is a top-down picture).
+bmp_size_refusal <- function(b) {
+  header <- le_uint(b, 15, 4)
+  if (is.na(header)) return(NULL)
+  signed <- function(v) if (!is.na(v) && v >= 2^31) v - 2^32 else v
+  if (header == 12) {
+    width <- le_uint(b, 19, 2)
+    height <- le_uint(b, 21, 2)
+  } else {
+    width <- abs(signed(le_uint(b, 19, 4)))
+    height <- abs(signed(le_uint(b, 23, 4)))
+  }
+  if (is.na(width) || is.na(height)) return(NULL)
+  size_refusal("a BMP file", width, height)
+}
+
 # ---- PNG ------------------------------------------------------------------
 
 crc32_table <- local({

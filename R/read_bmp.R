@@ -22,6 +22,8 @@ bmp_grey <- function(file, allow_truncated = FALSE) {
          problem = sprintf("cannot read '%s' as a 24-bit BMP file: %s", file, why))
   refusal <- file_refusal(file, path)
   if (!is.null(refusal$why)) return(failure(refusal$why))
+  refused <- bmp_size_refusal(readBin(path, "raw", 26L))
+  if (!is.null(refused)) return(failure(refused))
   layout <- rbmp_layout(path)
   if (!is.null(layout$far)) return(failure(layout$far))
   short <- !is.null(layout) && refusal$size < layout$needed

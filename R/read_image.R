@@ -7,7 +7,11 @@ read_image <- function(file, allow_truncated = FALSE) {
   refusal <- file_refusal(file, path)
   if (!is.null(refusal$why)) fail(refusal$why)
   format <- image_format(readBin(path, "raw", 16L))
-  if (format$kind == "bmp") return(read_any_bmp(file, path, allow_truncated, fail))
+  if (format$kind == "bmp") {
+    refused <- bmp_size_refusal(readBin(path, "raw", 26L))
+    if (!is.null(refused)) fail(refused)
+    return(read_any_bmp(file, path, allow_truncated, fail))
+  }
   if (format$kind == "other") fail(format$name)
   package <- format$kind
   if (!has_package(package))

@@ -35,10 +35,14 @@ test_that("a header that declares more pixels than the limit is refused before d
     list(bytes = jpg, ext = ".jpg",
          says = "a JPEG file declaring 65500 x 65500 pixels (4290250000), more than the limit of 120000000"),
     list(bytes = tiff_bytes(2e5, 2e5, pixels = raw(64)), ext = ".tif",
-         says = "a TIFF file declaring 200000 x 200000 pixels (40000000000), more than the limit of 120000000")
+         says = "a TIFF file declaring 200000 x 200000 pixels (40000000000), more than the limit of 120000000"),
+    # a cut BMP read with allow_truncated would allocate the whole picture
+    list(bytes = bmp_bytes(matrix(1, 1, 1), fields = list(width = 40000, height = -40000),
+                           keep = 54), ext = ".bmp", args = list(allow_truncated = TRUE),
+         says = "a BMP file declaring 40000 x 40000 pixels (1600000000), more than the limit of 120000000")
   )
   for (case in cases) {
-    said <- refusal(damage_file(case$bytes, case$ext))
+    said <- do.call(refusal, c(list(damage_file(case$bytes, case$ext)), case$args))
     expect_match(said, case$says, fixed = TRUE, info = case$ext)
     expect_match(said, "options(quarnel.max_pixels = ) sets the limit", fixed = TRUE)
   }

@@ -169,6 +169,9 @@ test_that("a format whose package is missing names the package to install", {
 })
 
 test_that("BMP headers the decoder cannot take are refused in words, before any allocation", {
+  # the decoder's own words, with the pixel limit lifted
+  old <- options(quarnel.max_pixels = Inf)
+  on.exit(options(old))
   pic <- colours
   kind <- function(...) bmp_kind_bytes(pic, ...)
   with_u32 <- function(bytes, at, v) {
@@ -308,7 +311,10 @@ test_that("a file shorter than its pixel data is refused with both sizes, or rea
                  "the file is truncated: it has 74 bytes, its pixel data needs 75", fixed = TRUE)
   expect_identical(attr(tab, "failed"), short)
   # a 54-byte file declaring 1 x (2^31 - 1) pixels is refused from its header alone
+  # (with the pixel limit lifted, which would refuse it first)
   huge <- raw_fixture(bmp_bytes(matrix(1, 1, 1), fields = list(width = 2^31 - 1), keep = 54))
+  old <- options(quarnel.max_pixels = Inf)
+  on.exit(options(old), add = TRUE)
   for (read in readers)
     expect_match(conditionMessage(file_error(read(huge))),
                  "it has 54 bytes, its pixel data needs 6442450995", fixed = TRUE)
