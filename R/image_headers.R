@@ -19,6 +19,24 @@ header_ok <- function(width, height) list(why = NULL, width = width, height = he
                                           truncated = FALSE)
 header_bad <- function(why, truncated = FALSE) list(why = why, truncated = truncated)
 
+# The pixels of uncompressed TIFF strips that lie wholly inside the file's
+# `size` bytes, as a logical matrix in read_image()'s layout (row 1 at the
+# bottom): FALSE where a pixel has a byte at or past the end.
+tiff_present <- function(strips) {
+  present <- matrix(FALSE, strips$height, strips$width)
+  for (s in seq_along(strips$offsets)) {
+    first <- (s - 1) * strips$rows
+    rows <- min(strips$rows, strips$height - first)
+    if (rows <= 0) break
+    whole <- (strips$size - strips$offsets[s]) %/% strips$pixel_bytes
+    whole <- max(0, min(whole, rows * strips$width))
+    if (whole == 0) next
+    q <- seq_len(whole) - 1
+    present[cbind(strips$height - (first + q %/% strips$width), q %% strips$width + 1)] <- TRUE
+  }
+  present
+}
+
 # The pixel limit of every reader: option quarnel.max_pixels, by default
 # 120 million, which lets through the 100-megapixel photos of medium-format
 # cameras (11648 x 8736) and refuses the headers of decompression bombs.
@@ -227,7 +245,7 @@ tiff_header <- function(b) {
     tag <- u(e, 2)
     type <- u(e + 2, 2)
     values <- u(e + 4, word)
-    if (!tag %in% c(256, 257, 258, 273, 277, 279, 284, 324, 325)) next
+    if (!tag %in% c(256, 257, 258, 259, 273, 277, 278, 279, 284, 324, 325)) next
     size <- if (type >= 1 && type <= length(tiff_type_size)) tiff_type_size[type] else 0
     if (!type %in% c(1, 3, 4, 16)) return(header_bad(sprintf("tag %.0f of type %.0f", tag, type)))
     where <- e + 4 + word
@@ -258,10 +276,22 @@ tiff_header <- function(b) {
     counts <- tags[[pair[2]]]
     if (!length(offsets) || length(counts) != length(offsets)) next
     past <- which(offsets + counts > n)
-    if (length(past))
-      return(header_bad(sprintf(
+    if (length(past)) {
+      cut <- header_bad(sprintf(
         "the file ends before its image data: %s %d needs %.0f bytes, the file has %.0f",
-        pair[3], past[1], offsets[past[1]] + counts[past[1]], n), truncated = TRUE))
+        pair[3], past[1], offsets[past[1]] + counts[past[1]], n), truncated = TRUE)
+      # uncompressed strips of whole bytes tell which pixels are missing
+      # (and only strips no longer than their rows, so that the bytes
+      # given for the missing part stay within the pixel limit)
+      bits <- one(258, 1)
+      rows <- min(one(278, height), height)
+      if (pair[3] == "strip" && one(259, 1) == 1 && bits %% 8 == 0 && bits <= 64 &&
+          all(counts <= rows * width * bits / 8 * samples))
+        cut$strips <- list(offsets = offsets, counts = counts, width = width, height = height,
+                           rows = rows, pixel_bytes = bits / 8 * samples,
+                           size = n, needed = max(offsets + counts))
+      return(cut)
+    }
   }
   header_ok(width, height)
 }

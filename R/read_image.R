@@ -19,6 +19,8 @@ read_image <- function(file, allow_truncated = FALSE) {
   bytes <- readBin(path, "raw", refusal$size)
   header <- switch(format$kind, png = png_header(bytes), jpeg = jpeg_header(bytes),
                    tiff = tiff_header(bytes))
+  if (!is.null(header$strips) && allow_truncated)
+    return(read_cut_tiff(file, bytes, header$strips, format, fail))
   if (!is.null(header$why)) fail(damage_text(format, header$why, header$truncated, allow_truncated))
   # png gets the file's name: on bytes it can be led past their end, and on
   # a name it closes the file when it fails; jpeg and tiff get the bytes,
@@ -31,14 +33,30 @@ read_image <- function(file, allow_truncated = FALSE) {
     fail(damage_text(format, why, truncated, allow_truncated))))
 }
 
-# What is wrong with a file; a cut PNG, JPEG or TIFF is refused even with
-# allow_truncated, which cannot tell its missing pixels.
+# What is wrong with a file; a cut PNG, JPEG or compressed TIFF is refused
+# even with allow_truncated, which cannot tell its missing pixels.
 damage_text <- function(format, why, truncated, allow_truncated) {
   text <- paste0(format$name, " that is damaged: ", why)
   if (truncated && allow_truncated)
-    text <- paste0(text, "; allow_truncated = TRUE reads only BMP files, where the missing ",
-                   "pixels can be told, and not ", sub("^an? ", "", format$name), "s")
+    text <- paste0(text, "; allow_truncated = TRUE cannot tell which pixels of such a file ",
+                   "are missing (it can in BMP files and in uncompressed TIFF strips)")
   text
+}
+
+# An uncompressed TIFF whose strips run past the end: the bytes it lacks
+# are given as zeros to the decoder, and every pixel with a byte at or past
+# the end becomes NA.
+read_cut_tiff <- function(file, bytes, strips, format, fail) {
+  bytes <- c(bytes, raw(strips$needed - length(bytes)))
+  grey <- from_channels(read_with("tiff", function() tiff::readTIFF(bytes), format, fail))
+  rm(bytes)
+  if (!identical(dim(grey), as.integer(c(strips$height, strips$width))))
+    fail(paste(format$name, "that is damaged: it is cut, and its decoded size differs from its tags"))
+  grey[!tiff_present(strips)] <- NA_integer_
+  warning(sprintf(
+    "'%s' is truncated: it has %.0f of the %.0f bytes its pixel data needs; %d pixels are NA",
+    file, strips$size, strips$needed, sum(is.na(grey))), call. = FALSE)
+  grey
 }
 
 # What a file looks like by its first bytes: one of the formats read, or

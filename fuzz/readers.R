@@ -63,7 +63,7 @@ for (i in seq_along(files)) {
   # a full collection takes a good part of a read: every fourth file is measured
   measured <- i %% 4 == 1
   if (measured) base <- sum(gc(reset = TRUE)[, "used"] * c(56, 8))
-  r <- tryCatch({ m <- read_image(f); d <- dim(m); rm(m); sprintf("read %.0f", prod(d)) },
+  r <- tryCatch({ m <- suppressWarnings(read_image(f, allow_truncated = i %% 2 == 0)); d <- dim(m); rm(m); sprintf("read %.0f", prod(d)) },
                 quarnel_file_error = function(e) "refused 0",
                 error = function(e) paste("other", gsub("[\\r\\n]", " ", conditionMessage(e))))
   peak <- if (measured) sum(gc()[, "max used"] * c(56, 8)) - base else 0

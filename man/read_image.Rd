@@ -16,8 +16,11 @@ read_image(file, allow_truncated = FALSE)
   \item{allow_truncated}{\code{TRUE} reads a BMP file that ends before its
     pixel data does, with every pixel that has a byte at or past the end of
     the file as \code{NA} (and a warning saying how many); \code{FALSE}, the
-    default, refuses such a file.  A cut PNG, JPEG or TIFF file is refused
-    either way, saying so: which of its pixels are missing cannot be told.}
+    default, refuses such a file.  So it reads a TIFF file whose
+    uncompressed strips run past the end of the file, with every pixel that
+    has a byte at or past the end as \code{NA}.  A cut PNG, JPEG or
+    compressed TIFF file is refused either way, saying so: which of its
+    pixels are missing cannot be told.}
 }
 \details{
 BMP files are read by the package's own decoder: 1-, 4- and 8-bit palettes,
@@ -79,8 +82,8 @@ file, a missing package, or a format that is not read (named by the file's
 first bytes, for example \code{"a GIF: not supported"}).
 }
 \value{An integer matrix of grey values, with the picture's height as its
-  number of rows; \code{NA} only for missing pixels of a truncated BMP file
-  read with \code{allow_truncated = TRUE}, and for NaN samples of a
+  number of rows; \code{NA} only for missing pixels of a truncated BMP or
+  uncompressed TIFF file read with \code{allow_truncated = TRUE}, and for NaN samples of a
   floating-point TIFF file.}
 \seealso{\code{\link{read_bmp}} for 24-bit BMP files only;
   \code{\link{quarnel}}, which analyses the matrix.}

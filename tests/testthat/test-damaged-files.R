@@ -97,7 +97,7 @@ test_that("cut and damaged PNG, JPEG and TIFF files are refused, saying what is 
          cut = TRUE),
     list(what = "TIFF strip past the end", bytes = tiff_bytes(5, 4, cut = 3), ext = ".tif",
          says = "a TIFF file that is damaged: the file ends before its image data: strip 1 needs",
-         cut = TRUE),
+         reads_cut = TRUE),
     list(what = "TIFF of one plane per channel", bytes = tiff_bytes(5, 4, 3, planar = 2),
          ext = ".tif", says = "one plane per channel (planar configuration 2): not supported"),
     list(what = "TIFF of 5 samples", bytes = tiff_bytes(5, 4, 5), ext = ".tif",
@@ -108,10 +108,12 @@ test_that("cut and damaged PNG, JPEG and TIFF files are refused, saying what is 
     expect_silent(said <- refusal(path))
     expect_match(said, case$says, fixed = TRUE, info = case$what)
     # allow_truncated cannot tell the missing pixels of these formats
-    later <- refusal(path, allow_truncated = TRUE)
-    if (isTRUE(case$cut)) {
-      expect_match(later, "allow_truncated = TRUE reads only BMP files", fixed = TRUE,
-                   info = case$what)
+    later <- suppressWarnings(refusal(path, allow_truncated = TRUE))
+    if (isTRUE(case$reads_cut)) {
+      expect_null(later, info = case$what)
+    } else if (isTRUE(case$cut)) {
+      expect_match(later, "allow_truncated = TRUE cannot tell which pixels of such a file are missing",
+                   fixed = TRUE, info = case$what)
     } else {
       expect_identical(later, said, info = case$what)
     }
@@ -119,6 +121,24 @@ test_that("cut and damaged PNG, JPEG and TIFF files are refused, saying what is 
   # a sound file of each kind still reads, one plane per pixel included
   expect_identical(dim(read_image(damage_file(tiff_bytes(5, 4, 3), ".tif"))), c(4L, 5L))
   expect_identical(dim(read_image(damage_file(jpg, ".jpg"))), c(60L, 80L))
+})
+
+test_that("allow_truncated reads a cut uncompressed TIFF with its missing pixels as NA", {
+  skip_if_not_installed("tiff")
+  # 5 x 4 grey pixels 1..20, row by row from the top; the last 3 bytes cut
+  path <- damage_file(tiff_bytes(5, 4, cut = 3), ".tif")
+  size <- file.size(path)
+  expect_warning(got <- read_image(path, allow_truncated = TRUE),
+                 sprintf("has %.0f of the %.0f bytes its pixel data needs; 3 pixels are NA",
+                         size, size + 3), fixed = TRUE)
+  want <- matrix(1:20, 4, 5, byrow = TRUE)[4:1, ]
+  want[1, 3:5] <- NA
+  expect_identical(got, want)
+  # RGB: a pixel with one of its three bytes missing is missing
+  path <- damage_file(tiff_bytes(5, 4, samples = 3, cut = 4), ".tif")
+  got <- suppressWarnings(read_image(path, allow_truncated = TRUE))
+  expect_identical(sum(is.na(got)), 2L)
+  expect_identical(which(is.na(got[1, ])), 4:5)
 })
 
 test_that("quarnel() on a cut JPEG is a file error, not a runaway crack", {
