@@ -284,6 +284,19 @@ test_that("on the caller's cluster a time limit sends no more files and names th
     expect_false(grepl("unread results", said), info = kind)
     # nothing is left unread: the cluster answers its next call
     expect_identical(parallel::clusterEvalQ(cl, 1 + 1), list(2, 2), info = kind)
+    # an interrupt ends the batch the same way
+    if (kind == "socket" && !identical(Sys.getenv("QUARNEL_CHECKER"), "valgrind")) {
+      me <- Sys.getpid()
+      signal <- parallel::mcparallel({
+        Sys.sleep(0.3)
+        tools::pskill(me, tools::SIGINT)
+      })
+      said <- tryCatch(quarnel_files(paths, 100, cl = cl), error = function(e) conditionMessage(e),
+                       interrupt = function(i) "an interrupt the batch let through")
+      parallel::mccollect(signal)
+      expect_match(said, "the batch was interrupted; 4 of 6 files not done", fixed = TRUE)
+      expect_identical(parallel::clusterEvalQ(cl, 1 + 1), list(2, 2))
+    }
     parallel::stopCluster(cl)
   }
   # a file that outlasts the wait is left running, and the caller told
