@@ -229,6 +229,13 @@ tiff_header <- function(b) {
   n <- length(b)
   le <- b[1] == as.raw(0x49)
   u <- function(at0, k) if (le) le_uint(b, at0 + 1, k) else be_uint(b, at0 + 1, k)
+  # `count` integers of `size` bytes from 0-based position at0, at once
+  uints <- function(at0, count, size) {
+    if (count == 0) return(numeric(0))
+    bytes <- matrix(as.numeric(b[outer(seq_len(size), at0 + (seq_len(count) - 1) * size, "+")]),
+                    size)
+    colSums(bytes * (if (le) 256^(0:(size - 1)) else 256^((size - 1):0)))
+  }
   big <- u(2, 2) == 43
   word <- if (big) 8 else 4
   ifd <- u(if (big) 8 else 4, word)
@@ -252,8 +259,7 @@ tiff_header <- function(b) {
     if (values * size > word) where <- u(where, word)
     if (values > n || where + values * size > n)
       return(header_bad(sprintf("tag %.0f lies past the end of the file", tag), truncated = TRUE))
-    tags[[as.character(tag)]] <- vapply(seq_len(values) - 1, function(i)
-      u(where + i * size, size), numeric(1))
+    tags[[as.character(tag)]] <- uints(where, values, size)
   }
   one <- function(tag, default = NA_real_) {
     v <- tags[[as.character(tag)]]
