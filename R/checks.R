@@ -22,12 +22,15 @@ check_positive <- function(x, name, or_null = FALSE, finite = TRUE) {
 
 check_pixel_size <- function(pixel_size) check_positive(pixel_size, "pixel_size")
 
-# A single number; NA and NaN pass, where the analysis gives them a meaning.
-check_number <- function(x, name, or = "") {
+# A single number; NA and NaN pass, where the analysis gives them a meaning,
+# unless `finite` asks for a finite one.
+check_number <- function(x, name, or = "", finite = FALSE) {
   ok <- length(x) == 1L && is.null(dim(x)) &&
     (is.numeric(x) && !is.object(x) || is.logical(x) && is.na(x))
   if (!ok)
     stop(sprintf("'%s' must be a single number%s", name, or), call. = FALSE)
+  if (finite && !is.finite(x))
+    stop(sprintf("'%s' must be a single finite number, not %s", name, format(x)), call. = FALSE)
   as.double(x)
 }
 
