@@ -49,6 +49,7 @@ static const R_CallMethodDef call_routines[] = {
     QUARNEL_ROUTINE(quarnel_time_searches),
     QUARNEL_ROUTINE(quarnel_components),
     QUARNEL_ROUTINE(quarnel_closing),
+    QUARNEL_ROUTINE(quarnel_ridge),
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_quarnel(DllInfo* dll) {
