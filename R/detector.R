@@ -23,48 +23,52 @@
 # alpha and beta give positive step weights.  The analysis then runs on
 # `image`: quarnel(image, threshold = threshold) reproduces the result.
 
+auto_threshold <- function(image, threads = quarnel_threads()) {
+  d <- ridge_detector(image, threads = threads)
+  d$method <- d$detector$summary
+  d[c("image", "threshold", "method", "detector")]
+}
+
 ridge_detector <- function(image, settings = detector_settings(),
                            threads = quarnel_threads()) {
   m <- grey_matrix(image)
   finite <- is.finite(m)
-  none <- function(why)
-    list(image = m, threshold = NA_real_, detector = list(method = paste("none:", why)))
+  none <- function(why, threshold = NA_real_)
+    list(image = m, threshold = threshold,
+         detector = list(method = "none", summary = paste("none:", why)))
   if (!any(finite)) return(none("no finite grey value"))
   values <- m[finite]
-  if (min(values) < 0)
-    stop(quarnel_analysis_error(paste0(
-      "'image' has negative grey values (the lowest is ", format(min(values)),
-      "): shift it to non-negative values first, e.g. image - min(image)")))
-  if (min(values) == max(values)) {
-    out <- none("constant image")
-    out$threshold <- min(values)
-    return(out)
-  }
-  m[!finite] <- sample_median(values)
+  lowest <- min(values)
+  # quarnel() refuses these before it gets here; called on its own the
+  # detector finds nothing in them
+  if (lowest < 0) return(none("negative grey values"))
+  if (lowest == max(values)) return(none("constant image", lowest))
+  level <- sample_median(values)
+  if (!(level > 0)) level <- max(values)
+  m[!finite] <- level
   sizes <- detector_sizes(dim(m), settings)
-  level <- sample_median(m)
-  offset <- max(level * settings$log_offset, .Machine$double.xmin)
-  logged <- log(m + offset)
-  ridge <- .Call("quarnel_ridge", logged, nrow(m), sizes$sigmas, as.integer(threads),
+  logged <- log(m + level * settings$log_offset)
+  ridge <- .Call("quarnel_ridge", logged, nrow(m), sizes$sigmas, c(settings$edge, settings$sides),
+                 as.integer(threads),
                  PACKAGE = "quarnel")
   response <- ridge$response
-  response[!finite] <- 0
-  spread <- robust_spread(response)
+  spread <- robust_spread(response[finite])
   units <- (response - spread$centre) / spread$scale
+  units[!finite] <- -Inf
   dim(units) <- dim(m)
   kept <- ridge_clusters(units, settings, sizes)
-  evidence <- evidence_image(units, kept, settings)
+  evidence <- evidence_image(units, kept, settings, level)
+  evidence$image[!finite] <- NA_real_
+  summary <- sprintf(paste0("ridge response at scales %s px, hysteresis %g/%g MAD, ",
+                            "clusters at least %.3g px long"),
+                     paste(format(sizes$sigmas, digits = 3), collapse = "/"),
+                     settings$low, settings$high, sizes$min_length)
   list(image = evidence$image, threshold = evidence$threshold,
-       detector = list(method = "ridge", sigmas = sizes$sigmas, scale = sizes$scale,
-                       min_length = sizes$min_length, low = settings$low,
-                       high = settings$high, compact = settings$compact,
-                       clusters = sum(kept$size_kept > 0),
-                       summary = sprintf(paste0("ridge response at scales %s px, ",
-                                                "hysteresis %g/%g MAD, clusters of at ",
-                                                "least %.3g px length"),
-                                         paste(format(sizes$sigmas, digits = 3),
-                                               collapse = "/"),
-                                         settings$low, settings$high, sizes$min_length)))
+       detector = list(method = "ridge", summary = summary, scale = sizes$scale,
+                       sigmas = sizes$sigmas, min_length = sizes$min_length,
+                       low = settings$low, high = settings$high,
+                       compact = settings$compact, level = level,
+                       clusters = length(kept$size_kept)))
 }
 
 # The detector's settings, chosen on the odd-numbered road photos and the
@@ -72,9 +76,10 @@ ridge_detector <- function(image, settings = detector_settings(),
 # scale unit, the two cuts in MADs of the response, the shortest extent of a
 # kept cluster in units, the largest area over squared extent, and the log
 # offset as a share of the median grey value.
-detector_settings <- function(sigmas = c(1, 2, 3), low = 3, high = 8, min_length = 10,
-                              compact = 0.15, log_offset = 0.02, unit_side = 320)
-  list(sigmas = sigmas, low = low, high = high, min_length = min_length,
+detector_settings <- function(sigmas = c(1, 2, 3), low = 1.5, high = 4, min_length = 10,
+                              compact = 0.15, log_offset = 0.02, unit_side = 320,
+                              edge = 0.5, sides = 1)
+  list(edge = edge, sides = sides, sigmas = sigmas, low = low, high = high, min_length = min_length,
        compact = compact, log_offset = log_offset, unit_side = unit_side)
 
 # Every size the detector uses, from the image: one unit is the shorter side
@@ -108,11 +113,12 @@ ridge_clusters <- function(units, settings, sizes) {
   list(mask = mask, size_kept = size[good])
 }
 
-# The evidence as a grey image for the analysis: 255 on the plain surface,
-# darker the stronger the response, 255 / (1 + units); the threshold is the
-# value of the low cut, and rejected candidates are lifted above it.
-evidence_image <- function(units, kept, settings) {
-  e <- 255 / (1 + pmax(units, 0))
-  cut <- 255 / (1 + settings$low)
+# The evidence as a grey image for the analysis, on the photo's own scale:
+# the median grey value on the plain surface, darker the stronger the
+# response, level / (1 + units); the threshold is the value of the low cut,
+# and rejected candidates are lifted above it.
+evidence_image <- function(units, kept, settings, level) {
+  e <- level / (1 + pmax(units, 0))
+  cut <- level / (1 + settings$low)
   list(image = lift_rejected(e, kept$mask, cut), threshold = cut)
 }

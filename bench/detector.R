@@ -15,7 +15,7 @@
 suppressPackageStartupMessages(library(quarnel))
 args <- commandArgs(trailingOnly = TRUE)
 ns <- asNamespace("quarnel")
-road_dir <- file.path("..", "shared", "photos", "road-dev")
+road_dir <- Sys.getenv("QUARNEL_ROAD_DEV", file.path("..", "shared", "photos", "road-dev"))
 python <- Sys.getenv("QUARNEL_BENCH_PYTHON",
                      if (file.exists("/usr/bin/python3")) "/usr/bin/python3" else "python3")
 
@@ -62,9 +62,12 @@ if (dir.exists(road_dir) && requireNamespace("jpeg", quietly = TRUE) &&
     rgb <- jpeg::readJPEG(file.path(road_dir, "img", f)) * 255
     truth <- png::readPNG(file.path(road_dir, "gt", sub("jpg$", "png", f)))
     if (length(dim(truth)) == 3L) truth <- truth[, , 1]
+    # read_image() puts the picture's bottom row first: the mask and the
+    # peer's grey values follow
+    flip <- rev(seq_len(nrow(truth)))
     list(name = f, image = read_image(file.path(road_dir, "img", f)),
-         peer_grey = floor(round(rgb[, , 1] + rgb[, , 2] + rgb[, , 3]) / 3),
-         mask = truth > 0.5,
+         peer_grey = floor(round(rgb[, , 1] + rgb[, , 2] + rgb[, , 3]) / 3)[flip, ],
+         mask = (truth > 0.5)[flip, ],
          odd = as.integer(sub("\\.jpg$", "", f)) %% 2L == 1L)
   })
 } else {

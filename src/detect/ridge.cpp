@@ -81,10 +81,24 @@ void in_parts(int n, int threads, F f) {
   });
 }
 
+// L at a point between pixels (bilinear), the grid's border continued.
+double sample_at(const double* l, int w, int h, double x, double y) {
+  x = std::min(std::max(x, 0.0), static_cast<double>(w - 1));
+  y = std::min(std::max(y, 0.0), static_cast<double>(h - 1));
+  const int x0 = std::min(static_cast<int>(x), std::max(w - 2, 0));
+  const int y0 = std::min(static_cast<int>(y), std::max(h - 2, 0));
+  const int x1 = std::min(x0 + 1, w - 1), y1 = std::min(y0 + 1, h - 1);
+  const double fx = x - x0, fy = y - y0;
+  const double* a = l + static_cast<std::ptrdiff_t>(y0) * w;
+  const double* b = l + static_cast<std::ptrdiff_t>(y1) * w;
+  return (1 - fy) * ((1 - fx) * a[x0] + fx * a[x1]) + fy * ((1 - fx) * b[x0] + fx * b[x1]);
+}
+
 }  // namespace
 
 void ridge_response(const double* in, int w, int h, const double* sigmas, int n_sigmas,
-                    double* response, int* scale, int threads) {
+                    double edge_penalty, double sides, double* response, int* scale,
+                    int threads) {
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(w) * h;
   std::fill(response, response + n, -HUGE_VAL);
   std::fill(scale, scale + n, 0);
@@ -115,7 +129,22 @@ void ridge_response(const double* in, int w, int h, const double* sigmas, int n_
           const double half = 0.5 * (lxx + lyy);
           const double root = std::sqrt(0.25 * (lxx - lyy) * (lxx - lyy) + lxy * lxy);
           const double l1 = half + root, l2 = half - root;
-          const double score = norm * (l1 - std::fabs(l2));
+          const double gx = 0.5 * (r1[xp] - r1[xm]), gy = 0.5 * (r2[x] - r0[x]);
+          double score = norm * (l1 - std::fabs(l2)) -
+                         edge_penalty * sigma * std::sqrt(gx * gx + gy * gy);
+          if (sides > 0 && score > 0) {
+            // across the line (the eigenvector of l1), both sides at 2 sigma
+            // must be brighter than the centre: the lesser rise bounds the score
+            double nx = lxy, ny = l1 - lxx;
+            if (std::fabs(nx) + std::fabs(ny) < 1e-300) { nx = l1 - lyy; ny = lxy; }
+            const double len = std::sqrt(nx * nx + ny * ny);
+            if (len > 0) {
+              const double d = 2.0 * sigma / len;
+              const double a = sample_at(l, w, h, x + d * nx, y + d * ny);
+              const double b = sample_at(l, w, h, x - d * nx, y - d * ny);
+              score = std::min(score, sides * (std::min(a, b) - r1[x]));
+            }
+          }
           const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
           if (score > response[i]) { response[i] = score; scale[i] = s; }
         }

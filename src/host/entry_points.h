@@ -54,7 +54,7 @@ SEXP quarnel_components(SEXP mask, SEXP w);
 SEXP quarnel_closing(SEXP values, SEXP w, SEXP k);
 // Internal: the default detector's multi-scale dark-line response
 // (host/ridge_entry.cpp).
-SEXP quarnel_ridge(SEXP values, SEXP w, SEXP sigmas, SEXP threads);
+SEXP quarnel_ridge(SEXP values, SEXP w, SEXP sigmas, SEXP edge, SEXP threads);
 }
 
 #endif

@@ -1,9 +1,10 @@
 // An internal entry point for the default detector of the R layer:
 //
-//   .Call("quarnel_ridge", values, W, sigmas, threads, PACKAGE = "quarnel")
+//   .Call("quarnel_ridge", values, W, sigmas, edge, threads, PACKAGE = "quarnel")
 //
 // takes a double vector of finite grey values on a grid of W rows, the
-// scales (positive numbers) and a thread count, and returns a list: the
+// scales (positive numbers), the weights of the gradient term and of the
+// sides' test, and a thread count, and returns a list: the
 // dark-line response per pixel and the 1-based index of the scale that gave it.
 #include <climits>
 #include <cmath>
@@ -14,7 +15,8 @@
 #include "entry_points.h"
 #include "named_list.h"
 
-extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP threads_arg) {
+extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edge_arg,
+                             SEXP threads_arg) {
   if (TYPEOF(values) != REALSXP) Rf_error("'values' must be a double vector");
   if (TYPEOF(w_arg) != INTSXP || XLENGTH(w_arg) != 1 || INTEGER(w_arg)[0] < 1)
     Rf_error("'W' must be a single positive integer");
@@ -37,6 +39,11 @@ extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP thr
   for (R_xlen_t i = 0; i < n; ++i)
     if (!std::isfinite(in[i])) Rf_error("'values' must be finite");
   const int threads = INTEGER(threads_arg)[0];
+  if (TYPEOF(edge_arg) != REALSXP || XLENGTH(edge_arg) != 2 ||
+      !(REAL(edge_arg)[0] >= 0 && REAL(edge_arg)[0] < 1e6) ||
+      !(REAL(edge_arg)[1] >= 0 && REAL(edge_arg)[1] < 1e6))
+    Rf_error("'edge' must be two numbers from 0 to 1e6: the gradient's and the sides' weights");
+  const double edge[2] = {REAL(edge_arg)[0], REAL(edge_arg)[1]};
 
   SEXP response = Rf_protect(Rf_allocVector(REALSXP, n));
   SEXP scale = Rf_protect(Rf_allocVector(INTSXP, n));
@@ -45,7 +52,8 @@ extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP thr
   if (n > 0) {
     const double* sg = sigmas.data();
     behind_barrier([=] {
-      ridge_response(in, w, h, sg, n_sigmas, r, s, threads);
+      const double e0 = edge[0], e1 = edge[1];
+      ridge_response(in, w, h, sg, n_sigmas, e0, e1, r, s, threads);
       for (R_xlen_t i = 0; i < n; ++i) s[i] += 1;
     });
   }
