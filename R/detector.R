@@ -76,7 +76,7 @@ ridge_detector <- function(image, settings = detector_settings(),
 # scale unit, the two cuts in MADs of the response, the shortest extent of a
 # kept cluster in units, the largest area over squared extent, and the log
 # offset as a share of the median grey value.
-detector_settings <- function(sigmas = c(1, 2, 3), low = 1.5, high = 4, min_length = 20,
+detector_settings <- function(sigmas = c(1, 2, 4), low = 1.5, high = 4, min_length = 25,
                               compact = 0.15, log_offset = 0.02, unit_side = 320,
                               edge = 0.5, sides = 1)
   list(edge = edge, sides = sides, sigmas = sigmas, low = low, high = high, min_length = min_length,

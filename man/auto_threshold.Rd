@@ -37,14 +37,14 @@ real road photos with drawn cracks and on synthetic photos:
     step edge away. The score is also at most the lesser rise from the
     centre to 2 \emph{s} on either side across the line, so the rim of a
     stain or the edge of a shadow or a bright band scores nothing. The
-    response is the largest score over the scales 1, 2 and 3 units.
+    response is the largest score over the scales 1, 2 and 4 units.
   \item Every size follows from the image: one unit is the shorter side
     over 320 pixels (never less than one pixel), so the same scene at
     twice the size gives the same cracks.
   \item Hysteresis in robust units of the response (its median and MAD over
     the image): pixels above 1.5 MADs are candidates, and an 8-connected
     cluster of them is kept only when one of its pixels is above 4 MADs.
-  \item Shape: a kept cluster must extend at least 20 units (the diagonal
+  \item Shape: a kept cluster must extend at least 25 units (the diagonal
     of its bounding box), and be thin, its pixel count at most 0.15 times
     the squared diagonal.
 }
@@ -58,9 +58,10 @@ are computed from the evidence values, which are never negative.
 
 Measured (bench/detector.R; F1 with a tolerance of the 5 x 5 square,
 photo by photo, averaged): on the even-numbered real road photos, which
-took no part in the tuning, mean F1 0.84 with precision 0.89 and recall 0.81,
-against 0.76 for a Frangi filter with hysteresis; see the bench's README
-for each synthetic surface kind.
+took no part in the tuning, mean F1 0.85 with precision 0.86 and recall
+0.85, against 0.74 for a Frangi filter with hysteresis; on synthetic
+road and concrete photos 0.86 and 0.76 (the Frangi filter 0.72 and 0.57),
+above it on every kind but the faintest cracks; see the bench's README.
 
 An image without a finite value, with negative values (which
 \code{quarnel} refuses before) or constant gives a threshold that selects

@@ -132,7 +132,10 @@ void ridge_response(const double* in, int w, int h, const double* sigmas, int n_
           const double gx = 0.5 * (r1[xp] - r1[xm]), gy = 0.5 * (r2[x] - r0[x]);
           double score = norm * (l1 - std::fabs(l2)) -
                          edge_penalty * sigma * std::sqrt(gx * gx + gy * gy);
-          if (sides > 0 && score > 0) {
+          const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
+          // the sides' test can only lower the score: skipped where the
+          // score would not win anyway
+          if (sides > 0 && score > 0 && score > response[i]) {
             // across the line (the eigenvector of l1), both sides at 2 sigma
             // must be brighter than the centre: the lesser rise bounds the score
             double nx = lxy, ny = l1 - lxx;
@@ -145,7 +148,6 @@ void ridge_response(const double* in, int w, int h, const double* sigmas, int n_
               score = std::min(score, sides * (std::min(a, b) - r1[x]));
             }
           }
-          const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
           if (score > response[i]) { response[i] = score; scale[i] = s; }
         }
       }

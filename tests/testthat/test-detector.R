@@ -48,7 +48,9 @@ zoomed_photo <- function(zoom, rows = round(320 * zoom), cols = round(400 * zoom
 }
 
 test_that("a drawn photo at half, once and twice the size gives the same cracks", {
-  got <- lapply(c(0.5, 1, 2), function(zoom) {
+  # twice the size is half a megapixel: too slow under valgrind
+  zooms <- if (identical(Sys.getenv("QUARNEL_CHECKER"), "valgrind")) c(0.5, 1) else c(0.5, 1, 2)
+  got <- lapply(zooms, function(zoom) {
     r <- quarnel(zoomed_photo(zoom), quiet = TRUE)
     t <- as.data.frame(r)
     c(cracks = sum(t$length / zoom > 10), length = sum(t$length) / zoom,
@@ -58,7 +60,7 @@ test_that("a drawn photo at half, once and twice the size gives the same cracks"
   for (g in got) expect_equal(g[["cracks"]], got[[2]][["cracks"]])
   for (g in got) expect_equal(g[["length"]], got[[2]][["length"]], tolerance = 0.05)
   # the detector's sizes follow the image
-  expect_equal(got[[3]][["scale"]] / got[[2]][["scale"]], 2)
+  if (length(got) == 3L) expect_equal(got[[3]][["scale"]] / got[[2]][["scale"]], 2)
 })
 
 test_that("the detector's record says what it did and the evidence reruns the result", {
