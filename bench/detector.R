@@ -5,6 +5,7 @@
 #
 #   Rscript bench/detector.R              # the table
 #   Rscript bench/detector.R --tune       # also a search of settings on the odd half
+#   Rscript bench/detector.R --robust     # also the even half after brightness, gamma, JPEG 30
 #
 # Run from the repository root with the package installed; without the
 # photos their rows are left out, without scikit-image the peer's column.
@@ -166,4 +167,23 @@ if (length(road)) {
               even$F1, if (even$F1 >= 0.82) "met" else "missed",
               even$precision, if (even$precision >= 0.75) "met" else "missed",
               even$peer_F1, if (isTRUE(even$F1 > even$peer_F1)) "met" else "missed"))
+}
+
+# What photos go through: the even half's mean F1 after each change.
+if ("--robust" %in% args && length(road)) {
+  even <- road[!vapply(road, `[[`, TRUE, "odd")]
+  jpeg30 <- function(m) {
+    f <- tempfile(fileext = ".jpg")
+    on.exit(unlink(f))
+    jpeg::writeJPEG(m / 255, f, quality = 0.3)
+    round(jpeg::readJPEG(f) * 255)
+  }
+  changes <- list(none = identity, brightness_0.6 = function(m) round(m * 0.6),
+                  gamma_0.45 = function(m) round(255 * (m / 255)^0.45),
+                  gamma_2.2 = function(m) round(255 * (m / 255)^2.2), jpeg_30 = jpeg30)
+  f1 <- vapply(changes, function(change)
+    mean(vapply(even, function(p) score(detect(change(p$image)), p$mask)[["f1"]], 0)), 0)
+  cat("\neven half after each change: mean F1 (change from none)\n")
+  print(data.frame(change = names(f1), F1 = round(f1, 3), delta = round(f1 - f1[["none"]], 3)),
+        row.names = FALSE)
 }
