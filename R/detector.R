@@ -116,9 +116,11 @@ ridge_clusters <- function(units, settings, sizes) {
 # The evidence as a grey image for the analysis, on the photo's own scale:
 # the median grey value on the plain surface, darker the stronger the
 # response, level / (1 + units); the threshold is the value of the low cut,
-# and rejected candidates are lifted above it.
+# and rejected candidates are lifted to the surface's level (the picture
+# then shows only what was kept as dark; no step of a kept cluster touches them).
 evidence_image <- function(units, kept, settings, level) {
   e <- level / (1 + pmax(units, 0))
   cut <- level / (1 + settings$low)
+  e[e < cut + threshold_margin(cut) & !kept$mask] <- level
   list(image = lift_rejected(e, kept$mask, cut), threshold = cut)
 }

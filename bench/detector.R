@@ -1,7 +1,7 @@
 # The default detector against the ridge peer (bench/ridge_peer.py) on the
 # real road photos of ../shared/photos/road-dev (odd-numbered ones tune, even
 # ones report) and on the synthetic photos of tools/photos.R and
-# tools/photos_check.R.
+# tools/photos_check.R, and of other surfaces (bench/surfaces.R).
 #
 #   Rscript bench/detector.R              # the table
 #   Rscript bench/detector.R --tune       # also a search of settings on the odd half
@@ -88,6 +88,14 @@ checks <- lapply(1:20, function(s) {
        peer_grey = pmin(pmax(round(p$image), 0), 255), mask = p$mask)
 })
 
+source(file.path("bench", "surfaces.R"))
+kinds_here <- surface_kinds[surface_kinds != "jpeg_blocks" | requireNamespace("jpeg", quietly = TRUE)]
+surfaces <- unlist(lapply(kinds_here, function(k) lapply(1:4, function(s) {
+  p <- surface_photo(s, k)
+  list(name = sprintf("%s %d", k, s), kind = k, image = p$image, peer_grey = p$image,
+       mask = p$mask)
+})), recursive = FALSE)
+
 # ---- the peer -------------------------------------------------------------
 peer_available <- identical(suppressWarnings(system2(python, c("-c", shQuote(
   "import skimage.filters, skimage.measure")), stdout = FALSE, stderr = FALSE)), 0L)
@@ -145,7 +153,8 @@ if (length(road)) {
                        mean_row("road-dev even (report)", mine[!odd, , drop = FALSE],
                                 peer[!odd, , drop = FALSE])))
 }
-for (set in list(list("photos.R", synthetic), list("photos_check.R", checks))) {
+for (set in list(list("photos.R", synthetic), list("photos_check.R", checks),
+                 list("surfaces.R", surfaces))) {
   photos <- set[[2]]
   with_cracks <- vapply(photos, function(p) any(p$mask), TRUE)
   photos <- photos[with_cracks]

@@ -51,7 +51,8 @@ real road photos with drawn cracks and on synthetic photos:
 The evidence image is at the median grey value \emph{m} of the photo on the
 plain surface and at \emph{m} / (1 + \emph{u}) where the response is
 \emph{u} MADs; the threshold is \emph{m} / 2.5 (the candidates' cut), and
-every pixel of a dropped candidate cluster is lifted just above it. So
+every pixel of a dropped candidate cluster is lifted to the surface's
+level \emph{m}. So
 \code{quarnel(a$image, threshold = a$threshold, ...)} gives exactly the
 result of \code{threshold = "auto"}; the step weights of the path search
 are computed from the evidence values, which are never negative.
