@@ -62,7 +62,11 @@ photo by photo, averaged): on the even-numbered real road photos, which
 took no part in the tuning, mean F1 0.85 with precision 0.86 and recall
 0.85, against 0.74 for a Frangi filter with hysteresis; on synthetic
 road and concrete photos 0.86 and 0.76 (the Frangi filter 0.72 and 0.57),
-above it on every kind but the faintest cracks; see the bench's README.
+above it on every kind but the faintest cracks. On other synthetic surfaces:
+a dark photo 1.00 (0.77), brushed concrete with striations 0.65 (0.55),
+concrete with formwork joints 0.42 (0.38), smooth asphalt at JPEG quality
+30 0.52 (0.72) and masonry 0.12 (0.23): straight joints of a crack's width
+and JPEG block edges are still taken for cracks. See the bench's README.
 
 An image without a finite value, with negative values (which
 \code{quarnel} refuses before) or constant gives a threshold that selects
