@@ -10,7 +10,8 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
                          main = NULL, xlab = "y (matrix column)", ylab = "x (matrix row)",
                          axes = TRUE, widths = FALSE, network = FALSE, numbers = TRUE,
                          marker.col = c("white", "black"), pixel_size = NULL, unit = NULL,
-                         legend = "topright", ...) {
+                         legend = "topright", what = "photo", ...) {
+  if (!identical(what, "photo")) return(plot_evidence(x, what, ...))
   check_result(x, needs = "grid")
   g <- attr(x, "grid")
   W <- g[["W"]]
@@ -193,4 +194,20 @@ legend_anchor <- function(position, W, H) {
 shown_image <- function(x) {
   photo <- attr(x, "photo")
   if (!is.null(photo)) photo else attr(x, "image")
+}
+
+# what = "evidence": the photo with the result beside the detector's
+# evidence, the image the analysis ran on (darker where the response is
+# stronger, the rejected candidates lifted to the surface's level).
+plot_evidence <- function(x, what, ...) {
+  if (!identical(what, "evidence"))
+    stop("'what' must be \"photo\" or \"evidence\"", call. = FALSE)
+  if (is.null(attr(x, "detector")) || is.null(attr(x, "image")))
+    stop("what = \"evidence\" needs a result of threshold = \"auto\" with keep.image = TRUE: ",
+         "the detector's evidence is its kept image", call. = FALSE)
+  old <- graphics::par(mfrow = c(1L, 2L))
+  on.exit(graphics::par(old))
+  plot.quarnel(x, main = "photo", ...)
+  plot.quarnel(x, image = attr(x, "image"), main = "evidence", ...)
+  invisible(x)
 }

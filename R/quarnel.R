@@ -37,7 +37,7 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
 
   analysed <- NULL
   method <- NULL
-  learned <- NULL
+  detector <- NULL
   if (mask) {
     grey$values <- as.double(is.na(grey$values) | !grey$values)
   } else if (inherits(params$threshold, "quarnel_detector")) {
@@ -46,13 +46,14 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
     params$threshold <- auto$threshold
     analysed <- auto$image
     method <- auto$method
-    learned <- auto$record
+    detector <- auto$record
   } else if (identical(params$threshold, "auto")) {
     auto <- choose_threshold(shaped_matrix(image, grey), grey)
     grey$values <- auto$values
     params$threshold <- auto$threshold
     analysed <- auto$image
     method <- auto$method
+    detector <- auto$detector
   }
 
   census <- look_at_clusters(grey, params$threshold, max_cluster)
@@ -84,7 +85,7 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
   attr(result, "call") <- cl
   attr(result, "census") <- census
   if (!is.null(method)) attr(result, "threshold_method") <- method
-  if (!is.null(learned)) attr(result, "detector") <- learned
+  if (!is.null(detector)) attr(result, "detector") <- detector
   if (keep.image) {
     attr(result, "image") <- if (is.null(analysed)) shaped_matrix(image, grey) else analysed
     # the photo as it was, for the pictures: the flattened image that the
@@ -169,6 +170,7 @@ shaped_matrix <- function(image, grey) {
 choose_threshold <- function(matrix, grey) {
   failed <- function(why)
     stop(quarnel_analysis_error(paste("the automatic threshold failed:", why)))
+  check_non_negative(matrix)
   auto <- tryCatch(auto_threshold(matrix), error = function(e) {
     if (is_time_limit(e)) stop(e)
     failed(conditionMessage(e))
@@ -178,7 +180,18 @@ choose_threshold <- function(matrix, grey) {
       !is.numeric(auto$threshold) || length(auto$threshold) != 1L)
     failed("it gave no image of the same shape and single threshold")
   list(image = image, values = as.double(image), threshold = as.double(auto$threshold),
-       method = as.character(auto$method))
+       method = as.character(auto$method), detector = auto$detector)
+}
+
+# The detector reads grey values on a scale from 0 (black) up: a matrix
+# below 0 is refused before anything is flattened, with the way out.
+check_non_negative <- function(matrix) {
+  lowest <- suppressWarnings(min(matrix[is.finite(matrix)]))
+  if (is.finite(lowest) && lowest < 0)
+    stop(sprintf(paste0("'image' must hold non-negative grey values for threshold = ",
+                        "\"auto\": its lowest is %s; shift it first, e.g. ",
+                        "image - min(image), or give a threshold"), format(lowest)),
+         call. = FALSE)
 }
 
 # Counts the clusters before any search: refuses a cluster above the

@@ -1,4 +1,5 @@
-# The automatic threshold for photos whose histogram is one bell, with cracks
+# The grey cut that was the automatic threshold before the ridge detector
+# (R/detector.R), kept for comparison in the bench: for photos whose histogram is one bell, with cracks
 # a few per cent of the pixels, uneven light, stains and shadows:
 #
 # 1. the background is the image's grey-value closing with a square wider
@@ -20,7 +21,7 @@
 # and quarnel() rerun on that image with that threshold gives the same
 # result.
 
-auto_threshold <- function(image) {
+grey_cut_threshold <- function(image) {
   thin <- auto_threshold_with(image, auto_settings())
   wide <- auto_threshold_with(image, wide_settings())
   either_scale(thin, wide)
@@ -69,7 +70,15 @@ auto_threshold_with <- function(image, settings) {
   k <- closing_size(dim(m), settings)
   bg <- matrix(.Call("quarnel_closing", m, nrow(m), k, PACKAGE = "quarnel"), nrow(m))
   level <- sample_median(bg)
-  ratio <- lowest >= 0 && min(bg) > 0
+  # a black patch wider than the square has a background of 0: it is divided
+  # by the smallest positive background instead, so that the flattened
+  # values stay non-negative and the default step weights positive
+  ratio <- lowest >= 0
+  if (ratio) {
+    floor_bg <- if (any(bg > 0)) min(bg[bg > 0]) else 1
+    bg <- pmax(bg, floor_bg)
+    if (!(level > 0)) level <- floor_bg
+  }
   flat <- if (ratio) m / bg * level else m - bg + level
   # grey values near the double range can overflow in the difference: such a
   # pixel is treated as a missing one, never a crack pixel

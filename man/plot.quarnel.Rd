@@ -12,7 +12,7 @@ number beside its start; optionally every reported cluster is tinted.
      main = NULL, xlab = "y (matrix column)", ylab = "x (matrix row)",
      axes = TRUE, widths = FALSE, network = FALSE, numbers = TRUE,
      marker.col = c("white", "black"), pixel_size = NULL, unit = NULL,
-     legend = "topright", ...)
+     legend = "topright", what = "photo", ...)
 }
 \arguments{
   \item{x}{a result of \code{\link{quarnel}}.}
@@ -55,6 +55,11 @@ number beside its start; optionally every reported cluster is tinted.
   \item{network}{\code{TRUE} draws every crack's network (see
     \code{\link{crack_network}}) under its path, in a second colour, so the
     side branches show beside the main path.}
+  \item{what}{\code{"photo"} (the default) draws the result on the photo;
+    \code{"evidence"} draws it twice side by side: on the photo, and on the
+    detector's evidence, the image the analysis ran on (see
+    \code{\link{auto_threshold}}); this needs a result of
+    \code{threshold = "auto"} kept with \code{keep.image = TRUE}.}
   \item{...}{further graphical parameters for \code{\link{title}}.}
 }
 \details{
@@ -83,4 +88,6 @@ plot(cracks, widths = TRUE)  # each path coloured by its width
 plot(cracks, widths = TRUE, pixel_size = 0.05, unit = "mm", legend = "bottomleft")
 plot(cracks, network = TRUE) # the branches beside the main paths
 plot(cracks, network = TRUE, widths = TRUE, pixel_size = 0.1)  # widths in mm
+road <- quarnel(system.file("extdata", "road.bmp", package = "quarnel"), quiet = TRUE)
+plot(road, what = "evidence")  # the photo beside the detector's evidence
 }

@@ -48,7 +48,7 @@ quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
   \item{keep.image}{\code{TRUE} keeps the analysed image (a matrix of
     \code{W} rows) in the attribute \code{"image"}, where
     \code{\link[=plot.quarnel]{plot}} finds it; when the automatic threshold
-    flattened the image, the attribute \code{"photo"} keeps the image as it
+    gave the analysis its evidence image, the attribute \code{"photo"} keeps the image as it
     was given, which \code{plot} draws. Kept by default when
     \code{image} is a file path.}
   \item{threads}{a whole number of at least 1: the threads that the path
@@ -66,15 +66,24 @@ an image read from a BMP file, row 1 is the bottom row of the picture and
 column 1 its left column (see \code{\link{read_bmp}}).
 
 \strong{The automatic threshold.} With \code{threshold = "auto"} the
-threshold is chosen from the image alone. The method may first flatten
-the image (take out uneven light); the analysis, its step weights
-included, then runs on the flattened grey values, not on the original
-ones. The result keeps the threshold actually used in its attribute
-\code{"params"} and, with \code{keep.image = TRUE}, the image the analysis
-ran on, so that \code{quarnel(attr(r, "image"), threshold =
+cracks are found by the default detector (\code{\link{auto_threshold}}): a
+multi-scale dark-line (ridge) response, hysteresis on it and tests of each
+cluster's shape. The analysis then runs not on the photo but on the
+detector's \emph{evidence image}: a grey image on the photo's scale, at
+the photo's median grey value on the plain surface and darker the
+stronger the line response, in which exactly the pixels of the kept
+clusters lie below the returned threshold. The step weights of the path
+search are computed from these evidence values, so a path follows a
+crack's centre line. The image must hold non-negative grey values (a
+matrix with negative ones is refused, with the advice to shift it). The
+result keeps the threshold actually used in its attribute
+\code{"params"}, what the detector did and every size it derived from the
+image in \code{"detector"} (a list; \code{"threshold_method"} is its
+one-line summary) and, with \code{keep.image = TRUE}, the evidence image
+in \code{"image"}, so that \code{quarnel(attr(r, "image"), threshold =
 attr(r, "params")$threshold)} with the same \code{alpha}, \code{beta} and
-\code{minSize} gives the same result. Only the string \code{"auto"}
-selects it.
+\code{minSize} gives the same result; \code{plot(r, what = "evidence")}
+draws it beside the photo. Only the string \code{"auto"} selects it.
 
 \strong{Masks.} A logical matrix (or a logical vector with \code{W}) is a
 crack mask, as segmentation tools write it: \code{TRUE} marks a crack
@@ -132,12 +141,14 @@ extents \code{c(W = , H = )}), \code{"params"} (a list of the
 \code{threshold} used, \code{alpha}, \code{beta} and \code{minSize}),
 \code{"call"}, \code{"census"} (the number of crack pixels, of clusters and
 the size of the largest, of all clusters whatever their size),
-\code{"threshold_method"} when the threshold was chosen automatically,
-\code{"detector"} when a trained detector was used (a list: \code{method}
-\code{"trained"}, its \code{trees}, \code{features}, training
-\code{photos}, \code{cut}, \code{compact}, \code{threshold} and
-\code{cv_f1}; the returned \code{"image"} is then its evidence map and
-\code{"photo"} the photo) and, when kept, \code{"image"}.
+\code{"threshold_method"} and \code{"detector"} when the threshold was
+chosen automatically (the default detector's record, see
+\code{\link{auto_threshold}}), \code{"detector"} when a trained detector
+was used (a list: \code{method} \code{"trained"}, its \code{trees},
+\code{features}, training \code{photos}, \code{cut}, \code{compact},
+\code{threshold} and \code{cv_f1}; the returned \code{"image"} is then its
+evidence map and \code{"photo"} the photo) and, when kept, \code{"image"}
+(and \code{"photo"}).
 }
 \seealso{
 \code{\link{print.quarnel}} and the other methods,

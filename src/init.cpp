@@ -50,6 +50,7 @@ static const R_CallMethodDef call_routines[] = {
     QUARNEL_ROUTINE(quarnel_time_searches),
     QUARNEL_ROUTINE(quarnel_components),
     QUARNEL_ROUTINE(quarnel_closing),
+    QUARNEL_ROUTINE(quarnel_ridge),
     QUARNEL_ROUTINE(quarnel_features),
     QUARNEL_ROUTINE(quarnel_forest_predict),
     {nullptr, nullptr, 0}};

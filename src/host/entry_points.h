@@ -53,6 +53,9 @@ SEXP quarnel_components(SEXP mask, SEXP w);
 // Internal: grey-value closing with a square, for the automatic threshold's
 // background (host/closing_entry.cpp).
 SEXP quarnel_closing(SEXP values, SEXP w, SEXP k);
+// Internal: the default detector's multi-scale dark-line response
+// (host/ridge_entry.cpp).
+SEXP quarnel_ridge(SEXP values, SEXP w, SEXP sigmas, SEXP edge, SEXP threads);
 // Internal: the per-pixel features of the trained detector
 // (host/features_entry.cpp).
 SEXP quarnel_features(SEXP values, SEXP w, SEXP threads);

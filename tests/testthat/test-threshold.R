@@ -95,14 +95,15 @@ test_that("a stain as dark as the crack is not reported, the crack is", {
   expect_false(any(found[10:30, 10:30]))
 })
 
-test_that("a faint line is a crack only when a clearly dark pixel is on it", {
+test_that("a crack is told by its shape: a faint line is one, dark specks are not", {
   img <- matrix(150, 80, 80) + with_seed(9, matrix(stats::rnorm(6400, sd = 4), 80))
-  img[20, 5:75] <- 141        # about 2 MADs darker: a candidate everywhere, strong nowhere
-  img[60, 5:75] <- 141
-  img[60, 40] <- 100          # the same line with one pixel far darker
+  img[20, 5:75] <- 141        # about 2 MADs darker, all along its length
+  specks <- with_seed(3, cbind(sample(35:78, 15, TRUE), sample(3:78, 15, TRUE)))
+  img[specks] <- 100          # far darker, but each a lone pixel
+  img[60, 40] <- 100
   found <- cluster_mask(run_on(auto_threshold(img)), dim(img))
-  expect_false(any(found[20, ]))
-  expect_true(all(found[60, 5:75]))
+  expect_gt(mean(found[20, 5:75]), 0.9)
+  expect_false(any(found[35:80, ]))
 })
 
 test_that("the scale of the grey values does not change which pixels are cracks", {

@@ -1,0 +1,198 @@
+# The default detector against the ridge peer (bench/ridge_peer.py) on the
+# real road photos of ../shared/photos/road-dev (odd-numbered ones tune, even
+# ones report) and on the synthetic photos of tools/photos.R and
+# tools/photos_check.R, and of other surfaces (bench/surfaces.R).
+#
+#   Rscript bench/detector.R              # the table
+#   Rscript bench/detector.R --tune       # also a search of settings on the odd half
+#   Rscript bench/detector.R --robust     # also the even half after brightness, gamma, JPEG 30
+#
+# Run from the repository root with the package installed; without the
+# photos their rows are left out, without scikit-image the peer's column.
+# The measure: a reported pixel (of a cluster of more than minSize = 20
+# pixels below the threshold) is right when a drawn crack pixel lies in the
+# 5 x 5 square around it, a drawn one is found when a reported pixel does;
+# precision, recall and F1 per photo, then averaged.
+suppressPackageStartupMessages(library(quarnel))
+args <- commandArgs(trailingOnly = TRUE)
+ns <- asNamespace("quarnel")
+road_dir <- Sys.getenv("QUARNEL_ROAD_DEV", file.path("..", "shared", "photos", "road-dev"))
+python <- Sys.getenv("QUARNEL_BENCH_PYTHON",
+                     if (file.exists("/usr/bin/python3")) "/usr/bin/python3" else "python3")
+
+# Marks every pixel whose 5 x 5 square holds a TRUE pixel.
+near_square <- function(mask) {
+  out <- mask
+  r <- nrow(mask); c <- ncol(mask)
+  for (dx in -2:2) for (dy in -2:2) {
+    if (dx == 0 && dy == 0) next
+    sr <- max(1, 1 - dx):min(r, r - dx)
+    sc <- max(1, 1 - dy):min(c, c - dy)
+    out[sr + dx, sc + dy] <- out[sr + dx, sc + dy] | mask[sr, sc]
+  }
+  out
+}
+score <- function(reported, truth) {
+  n_rep <- sum(reported); n_true <- sum(truth)
+  if (n_true == 0) return(c(precision = as.numeric(n_rep == 0), recall = 1,
+                            f1 = as.numeric(n_rep == 0)))
+  if (n_rep == 0) return(c(precision = 0, recall = 0, f1 = 0))
+  p <- sum(reported & near_square(truth)) / n_rep
+  r <- sum(truth & near_square(reported)) / n_true
+  c(precision = p, recall = r, f1 = if (p + r > 0) 2 * p * r / (p + r) else 0)
+}
+
+# The clusters the analysis reports, labelled without the path search.
+reported <- function(image, threshold, min_size = 20L) {
+  crack <- !is.na(image) & image < threshold
+  labels <- .Call("quarnel_components", crack, nrow(image), PACKAGE = "quarnel")
+  size <- tabulate(labels[labels > 0L])
+  matrix(labels %in% which(size > min_size), nrow(image))
+}
+detect <- function(grey, settings = ns$detector_settings()) {
+  d <- ns$ridge_detector(grey, settings)
+  reported(d$image, d$threshold)
+}
+
+# ---- the photos -----------------------------------------------------------
+road <- list()
+if (dir.exists(road_dir) && requireNamespace("jpeg", quietly = TRUE) &&
+    requireNamespace("png", quietly = TRUE)) {
+  files <- sort(list.files(file.path(road_dir, "img"), pattern = "\\.jpg$"))
+  road <- lapply(files, function(f) {
+    rgb <- jpeg::readJPEG(file.path(road_dir, "img", f)) * 255
+    truth <- png::readPNG(file.path(road_dir, "gt", sub("jpg$", "png", f)))
+    if (length(dim(truth)) == 3L) truth <- truth[, , 1]
+    # read_image() puts the picture's bottom row first: the mask and the
+    # peer's grey values follow
+    flip <- rev(seq_len(nrow(truth)))
+    list(name = f, image = read_image(file.path(road_dir, "img", f)),
+         peer_grey = floor(round(rgb[, , 1] + rgb[, , 2] + rgb[, , 3]) / 3)[flip, ],
+         mask = (truth > 0.5)[flip, ],
+         odd = as.integer(sub("\\.jpg$", "", f)) %% 2L == 1L)
+  })
+} else {
+  cat("road photos not found at", road_dir, "(or jpeg/png missing): their rows are left out\n")
+}
+source(file.path("tools", "photos.R"))
+synthetic <- lapply(1:40, function(s) {
+  p <- synthetic_photo(s)
+  list(name = sprintf("photos.R %d", s), kind = p$kind, image = p$image,
+       peer_grey = pmin(pmax(round(p$image), 0), 255), mask = p$mask)
+})
+check_env <- new.env()
+sys.source(file.path("tools", "photos_check.R"), envir = check_env)
+checks <- lapply(1:20, function(s) {
+  p <- check_env$check_photo(s)
+  list(name = sprintf("photos_check.R %d", s), kind = p$kind, image = p$image,
+       peer_grey = pmin(pmax(round(p$image), 0), 255), mask = p$mask)
+})
+
+source(file.path("bench", "surfaces.R"))
+kinds_here <- surface_kinds[surface_kinds != "jpeg_blocks" | requireNamespace("jpeg", quietly = TRUE)]
+surfaces <- unlist(lapply(kinds_here, function(k) lapply(1:4, function(s) {
+  p <- surface_photo(s, k)
+  list(name = sprintf("%s %d", k, s), kind = k, image = p$image, peer_grey = p$image,
+       mask = p$mask)
+})), recursive = FALSE)
+
+# ---- the peer -------------------------------------------------------------
+peer_available <- identical(suppressWarnings(system2(python, c("-c", shQuote(
+  "import skimage.filters, skimage.measure")), stdout = FALSE, stderr = FALSE)), 0L)
+run_peer <- function(photos) {
+  if (!peer_available || !length(photos)) return(NULL)
+  dir <- tempfile("peer"); dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE))
+  lines <- vapply(seq_along(photos), function(i) {
+    g <- photos[[i]]$peer_grey
+    src <- file.path(dir, sprintf("%d.in", i))
+    writeBin(as.raw(t(g)), src)
+    sprintf("%s %s %d %d", src, file.path(dir, sprintf("%d.out", i)), nrow(g), ncol(g))
+  }, "")
+  writeLines(lines, file.path(dir, "list"))
+  status <- system2(python, c(shQuote(file.path("bench", "ridge_peer.py")),
+                              shQuote(file.path(dir, "list"))))
+  if (!identical(status, 0L)) return(NULL)
+  lapply(seq_along(photos), function(i) {
+    g <- photos[[i]]$peer_grey
+    bytes <- readBin(file.path(dir, sprintf("%d.out", i)), "raw", length(g))
+    matrix(as.integer(bytes) > 0L, nrow(g), byrow = TRUE)
+  })
+}
+
+scores_of <- function(photos, masks) t(vapply(seq_along(photos), function(i)
+  score(masks[[i]], photos[[i]]$mask), numeric(3)))
+mean_row <- function(label, s, peer) {
+  data.frame(set = label, photos = nrow(s), F1 = mean(s[, 3]), precision = mean(s[, 1]),
+             recall = mean(s[, 2]),
+             peer_F1 = if (is.null(peer)) NA else mean(peer[, 3]),
+             peer_precision = if (is.null(peer)) NA else mean(peer[, 1]))
+}
+
+if ("--tune" %in% args && length(road)) {
+  odd <- road[vapply(road, `[[`, TRUE, "odd")]
+  grid <- expand.grid(low = c(2, 3, 4), high = c(6, 8, 12), min_length = c(10, 15, 20),
+                      compact = c(0.1, 0.15))
+  grid <- grid[grid$high > grid$low, ]
+  grid$f1 <- apply(grid, 1L, function(g) {
+    st <- ns$detector_settings(low = g[["low"]], high = g[["high"]],
+                               min_length = g[["min_length"]], compact = g[["compact"]])
+    mean(vapply(odd, function(p) score(detect(p$image, st), p$mask)[["f1"]], 0))
+  })
+  print(utils::head(grid[order(-grid$f1), ], 15), row.names = FALSE)
+}
+
+rows <- list()
+if (length(road)) {
+  odd <- vapply(road, `[[`, TRUE, "odd")
+  mine <- scores_of(road, lapply(road, function(p) detect(p$image)))
+  peer_masks <- run_peer(road)
+  peer <- if (!is.null(peer_masks)) scores_of(road, peer_masks)
+  rows <- c(rows, list(mean_row("road-dev odd (tuning)", mine[odd, , drop = FALSE],
+                                peer[odd, , drop = FALSE]),
+                       mean_row("road-dev even (report)", mine[!odd, , drop = FALSE],
+                                peer[!odd, , drop = FALSE])))
+}
+for (set in list(list("photos.R", synthetic), list("photos_check.R", checks),
+                 list("surfaces.R", surfaces))) {
+  photos <- set[[2]]
+  with_cracks <- vapply(photos, function(p) any(p$mask), TRUE)
+  photos <- photos[with_cracks]
+  mine <- scores_of(photos, lapply(photos, function(p) detect(p$image)))
+  peer_masks <- run_peer(photos)
+  peer <- if (!is.null(peer_masks)) scores_of(photos, peer_masks)
+  rows <- c(rows, list(mean_row(set[[1]], mine, peer)))
+  kinds <- vapply(photos, `[[`, "", "kind")
+  for (k in unique(kinds))
+    rows <- c(rows, list(mean_row(paste0("  ", k), mine[kinds == k, , drop = FALSE],
+                                  if (!is.null(peer)) peer[kinds == k, , drop = FALSE])))
+}
+tab <- do.call(rbind, rows)
+print(format(tab, digits = 3), row.names = FALSE)
+if (length(road)) {
+  even <- tab[tab$set == "road-dev even (report)", ]
+  cat(sprintf(paste0("\ntargets on the even half: mean F1 %.3f (>= 0.82: %s), precision %.3f ",
+                     "(>= 0.75: %s), above the peer's %.3f: %s\n"),
+              even$F1, if (even$F1 >= 0.82) "met" else "missed",
+              even$precision, if (even$precision >= 0.75) "met" else "missed",
+              even$peer_F1, if (isTRUE(even$F1 > even$peer_F1)) "met" else "missed"))
+}
+
+# What photos go through: the even half's mean F1 after each change.
+if ("--robust" %in% args && length(road)) {
+  even <- road[!vapply(road, `[[`, TRUE, "odd")]
+  jpeg30 <- function(m) {
+    f <- tempfile(fileext = ".jpg")
+    on.exit(unlink(f))
+    jpeg::writeJPEG(m / 255, f, quality = 0.3)
+    round(jpeg::readJPEG(f) * 255)
+  }
+  changes <- list(none = identity, brightness_0.6 = function(m) round(m * 0.6),
+                  gamma_0.45 = function(m) round(255 * (m / 255)^0.45),
+                  gamma_2.2 = function(m) round(255 * (m / 255)^2.2), jpeg_30 = jpeg30)
+  f1 <- vapply(changes, function(change)
+    mean(vapply(even, function(p) score(detect(change(p$image)), p$mask)[["f1"]], 0)), 0)
+  cat("\neven half after each change: mean F1 (change from none)\n")
+  print(data.frame(change = names(f1), F1 = round(f1, 3), delta = round(f1 - f1[["none"]], 3)),
+        row.names = FALSE)
+}

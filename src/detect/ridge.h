@@ -1,0 +1,24 @@
+// The dark-line response of the default detector: for each scale sigma the
+// image is smoothed with a recursive Gaussian (constant work per pixel
+// whatever sigma), its Hessian taken by central differences, and a pixel
+// scores sigma^2 * (l1 - |l2|) - edge_penalty * sigma * |gradient| where
+// l1 >= l2 are the eigenvalues: large across a dark line (l1 > 0, l2 near 0),
+// near zero on a dark spot (l1 and l2 alike), negative on a bright line; the
+// gradient term takes the dark foot of a step edge (a shadow, the border of
+// a bright band), where l1 is positive too but the slope is steep, away.
+// With sides > 0 the score is also at most sides times the lesser of the
+// two rises from the centre to 2 sigma either side across the line: a line
+// is darker than both its sides, the foot of an edge or a stain's rim is not.  The response is the largest
+// score over the scales, with the scale that gave it.
+#ifndef QUARNEL_DETECT_RIDGE_H
+#define QUARNEL_DETECT_RIDGE_H
+
+// in: w * h finite grey values (element x + y * w).  response and scale:
+// w * h outputs (scale holds the index of the winning sigma).  threads >= 1
+// splits the work by lines; the workers never call R.  Time linear in the
+// pixel count and the number of scales.
+void ridge_response(const double* in, int w, int h, const double* sigmas, int n_sigmas,
+                    double edge_penalty, double sides, double* response, int* scale,
+                    int threads);
+
+#endif
