@@ -46,7 +46,9 @@ static const R_CallMethodDef call_routines[] = {
     QUARNEL_ROUTINE(quarnel_search_pruning),
     QUARNEL_ROUTINE(quarnel_search_work_bound),
     QUARNEL_ROUTINE(quarnel_search_work_peak),
+    QUARNEL_ROUTINE(quarnel_search_pops),
     QUARNEL_ROUTINE(quarnel_time_searches),
+    QUARNEL_ROUTINE(quarnel_literal_stage),
     QUARNEL_ROUTINE(quarnel_components),
     QUARNEL_ROUTINE(quarnel_closing),
     {nullptr, nullptr, 0}};

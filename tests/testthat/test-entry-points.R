@@ -10,7 +10,8 @@ test_that("every routine the R code calls is registered with its argument count"
                 quarnel_search_count = 0L, quarnel_search_pruning = 1L,
                 quarnel_time_searches = 8L, quarnel_progress_hook = 2L,
                 quarnel_poll_probe = 2L, quarnel_search_work_bound = 1L,
-                quarnel_search_work_peak = 0L)
+                quarnel_search_work_peak = 0L, quarnel_search_pops = 0L,
+                quarnel_literal_stage = 6L)
   expect_identical(routine_counts[names(expected)], expected)
 })
 
