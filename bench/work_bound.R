@@ -1,6 +1,7 @@
 # How near the path searches come to their work bound on realistic inputs:
 # for each case, the most entries one search popped per step of its
-# cluster (the bound is 64) and whether a cluster was recomputed with
+# cluster (the quick bound is 64; past it the cluster is tried again within
+# 1000 times its normal work) and whether a cluster was recomputed with
 # falling float costs.  Run from the repository root with the package
 # installed:  Rscript bench/work_bound.R
 library(quarnel)

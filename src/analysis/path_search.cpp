@@ -6,6 +6,7 @@
 #include <atomic>
 
 #include "handover.h"
+#include "normal_work.h"
 #include "progress.h"
 #include "pruning.h"
 #include "stage.h"
@@ -87,13 +88,19 @@ void longest_crack_path(const std::vector<punkt>& cluster) {
   g.build(cluster, cluster_index);
   stage st(g, cluster);
 
-  // A search that reaches the work bound has met equal-cost entries
-  // multiplying; the whole cluster is then searched again with falling
-  // float costs, so that every source sees the same rule.
+  // A search past the quick bound is tried again within the cluster's work
+  // bound; one past that has met equal-cost entries multiplying, and the
+  // whole cluster is then searched with falling float costs, so that every
+  // source sees the same rule.
   if (!run_searches(st)) {
-    st.mode.strict = true;
-    run_searches(st);
-    recomputed_clusters.push_back({cracks_handed_over() + 1, st.n()});
+    std::atomic<long long> budget{0};
+    st.mode = bounded_mode(normal_work(g, threads_for(st.n())), budget);
+    if (!run_searches(st)) {
+      st.mode = search_mode{};
+      st.mode.strict = true;
+      run_searches(st);
+      recomputed_clusters.push_back({cracks_handed_over() + 1, st.n()});
+    }
   }
 
   const best_pair& best = st.best;

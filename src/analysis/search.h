@@ -4,6 +4,7 @@
 #define QUARNEL_ANALYSIS_SEARCH_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -178,19 +179,31 @@ bool search_from(const cluster_graph& g, int s, search_space& ws, best_pair& bes
 }
 
 // How a cluster's searches relax their steps: as plain searches within a
-// work bound, or with falling float costs and no bound.
+// work bound, or with falling float costs and no bound.  The bound caps each
+// search at `work` popped entries and, with `budget`, all the cluster's
+// searches together at what the budget held when they began.
 struct search_mode {
   bool strict = false;
-  std::size_t work = 0;  // entries one search may pop, when not strict
+  std::size_t work = 0;                        // entries one search may pop, when not strict
+  std::atomic<long long>* budget = nullptr;    // entries the cluster's searches may still pop
 };
 
-// The work bound's multiple of a cluster's steps (the tests lower it).
-extern std::size_t work_per_step;
+// The cluster's work bound as a multiple of its normal work (normal_work.h);
+// 0 sends every cluster to the searches with falling float costs (the tests
+// set it).
+extern double normal_work_factor;
 
-// The mode a cluster's searches start in: the work bound is a fixed multiple
-// of the cluster's steps, counted in popped entries, so whether it is
-// reached is decided by the input alone.
+// The mode a cluster's searches start in: a quick bound of a fixed multiple
+// of the cluster's steps per search, within which nearly every cluster
+// finishes; one that does not is searched again within its work bound
+// (bounded_mode), and past that with falling float costs.  Whether a bound
+// is reached is decided by the input alone.
 search_mode first_mode(const cluster_graph& g);
+
+// The mode of the second try: all the cluster's searches together within
+// normal_work_factor times its normal work, `normal` entries; `budget` is
+// the caller's counter, filled here.
+search_mode bounded_mode(double normal, std::atomic<long long>& budget);
 
 // Runs search_from in the given mode; false when the work bound was reached.
 template <bool Bounded, class Rethreshold>
@@ -202,9 +215,13 @@ bool search_in_mode(const search_mode& mode, const cluster_graph& g, int s, sear
   }
   std::size_t work = mode.work;
   const bool ended = search_from<Bounded, false>(g, s, ws, best, bound, beaten, rethreshold, work);
-  const double used =
-      static_cast<double>(mode.work - work) / static_cast<double>(g.steps.size() + 1);
-  note_work(used);
+  const std::size_t popped = mode.work - work;
+  note_work(static_cast<double>(popped) / static_cast<double>(g.steps.size() + 1));
+  count_pops(static_cast<double>(popped));
+  if (mode.budget != nullptr &&
+      mode.budget->fetch_sub(static_cast<long long>(popped), std::memory_order_relaxed) <
+          static_cast<long long>(popped))
+    return false;  // the cluster's searches together passed the bound
   return ended;
 }
 

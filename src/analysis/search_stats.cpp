@@ -12,6 +12,7 @@ namespace {
 std::atomic<std::int64_t> searches{0};
 // The peak as the bits of a non-negative double, whose order they share.
 std::atomic<std::uint64_t> peak_bits{0};
+std::atomic<std::int64_t> pops{0};
 
 }  // namespace
 
@@ -34,7 +35,12 @@ double work_peak() {
   return x;
 }
 
+void count_pops(double n) { pops.fetch_add(static_cast<std::int64_t>(n), std::memory_order_relaxed); }
+
+double pops_run() { return static_cast<double>(pops.load(std::memory_order_relaxed)); }
+
 void reset_search_stats() {
+  pops.store(0, std::memory_order_relaxed);
   searches.store(0, std::memory_order_relaxed);
   peak_bits.store(0, std::memory_order_relaxed);
 }

@@ -18,6 +18,11 @@ extern bool prune_searches;
 // the searches come to their work bound.
 void note_work(double per_step);
 double work_peak();
+// Adds the entries one search popped, from any thread (the strict searches
+// and the rerun for the path are not counted); pops_run() is their sum
+// since the last reset.
+void count_pops(double pops);
+double pops_run();
 void reset_search_stats();
 
 #endif

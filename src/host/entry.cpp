@@ -83,9 +83,11 @@ void analyse(const double* values) {
 void warn_recomputed() {
   for (const recomputed_cluster& c : recomputed_clusters)
     Rf_warningcall(R_NilValue,
-                   "cluster %d (%d pixels): a path search ran past its work bound, as equal-cost "
-                   "paths multiplied at costs of 2048 and more; the cluster was searched again "
-                   "with every step lowering the stored float cost",
+                   "cluster %d (%d pixels): its crack and path may differ in the last digits "
+                   "from an exhaustive search. Its path costs rise above 2048, where float32 "
+                   "cannot hold the search's 0.0001 tolerance, and equal-cost paths multiplied "
+                   "past the work bound, so every step had to lower the stored cost. Scale the "
+                   "grey values down (16-bit values by 1/257, say) or use a smaller alpha.",
                    c.number, c.pixels);
 }
 

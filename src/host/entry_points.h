@@ -44,8 +44,11 @@ SEXP quarnel_search_count();
 SEXP quarnel_search_pruning(SEXP on);
 SEXP quarnel_search_work_bound(SEXP factor);
 SEXP quarnel_search_work_peak();
+SEXP quarnel_search_pops();
 SEXP quarnel_time_searches(SEXP image, SEXP w, SEXP threshold, SEXP alpha, SEXP beta,
                            SEXP cluster, SEXP sources, SEXP floor_only);
+SEXP quarnel_literal_stage(SEXP image, SEXP w, SEXP threshold, SEXP alpha, SEXP beta,
+                           SEXP cluster);
 
 // Internal: 8-connected components of a mask, for the automatic threshold
 // (host/components_entry.cpp).

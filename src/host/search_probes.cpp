@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "../analysis/grid.h"
+#include "../analysis/normal_work.h"
 #include "../analysis/path_search.h"
 #include "../analysis/search.h"
 #include "../analysis/search_bench.h"
@@ -14,6 +15,7 @@
 #include "arguments.h"
 #include "barrier.h"
 #include "entry_points.h"
+#include "named_list.h"
 
 // The number of single-source searches the last analysis call ran.
 extern "C" SEXP quarnel_search_count() { return Rf_ScalarReal(searches_run()); }
@@ -30,13 +32,14 @@ extern "C" SEXP quarnel_search_pruning(SEXP on) {
   return Rf_ScalarLogical(previous ? TRUE : FALSE);
 }
 
-// The work bound of one search as a multiple of its cluster's steps.  With
-// a number from 0 to 1e6, sets it; returns the previous multiple.
+// The work bound of a cluster's searches as a multiple of its normal work
+// (0: every cluster is searched with falling float costs).  With a number
+// from 0 to 1e6, sets it; returns the previous multiple.
 extern "C" SEXP quarnel_search_work_bound(SEXP factor) {
-  const double previous = static_cast<double>(longest_path::work_per_step);
+  const double previous = longest_path::normal_work_factor;
   if (TYPEOF(factor) == REALSXP && XLENGTH(factor) == 1 && REAL(factor)[0] >= 0 &&
       REAL(factor)[0] <= 1e6)
-    longest_path::work_per_step = static_cast<std::size_t>(REAL(factor)[0]);
+    longest_path::normal_work_factor = REAL(factor)[0];
   else if (factor != R_NilValue)
     Rf_error("'factor' must be a number from 0 to 1e6 or NULL");
   return Rf_ScalarReal(previous);
@@ -45,6 +48,10 @@ extern "C" SEXP quarnel_search_work_bound(SEXP factor) {
 // The most entries one search of the last analysis call popped, per step of
 // its cluster.
 extern "C" SEXP quarnel_search_work_peak() { return Rf_ScalarReal(work_peak()); }
+
+// The entries the searches of the last analysis call popped, within their
+// work bounds.
+extern "C" SEXP quarnel_search_pops() { return Rf_ScalarReal(pops_run()); }
 
 namespace {
 
@@ -55,9 +62,9 @@ struct timing {
 
 // Builds the grid and the cluster's graph as an analysis call would, refuses
 // what the analysis refuses (steps of negative weight, whose searches need
-// not end), then times the chosen loop from the given 0-based sources.
-void time_searches(const double* values, const int* xy, int n, const std::vector<int>& sources,
-                   bool floor_only, timing& out) {
+// not end), then runs f(g) on it.
+template <class F>
+void on_cluster_graph(const double* values, const int* xy, int n, F f) {
   bound_grid<float> grid(bild, W, H, 0.0f);
   const std::size_t w = static_cast<std::size_t>(W);
   for (int x = 0; x < W; ++x)
@@ -76,10 +83,35 @@ void time_searches(const double* values, const int* xy, int n, const std::vector
   }
   cluster_graph g;
   g.build(cluster, cluster_index);
-  const auto t0 = std::chrono::steady_clock::now();
-  out.work = floor_only ? floor_searches(g, sources) : complete_searches(g, sources);
-  const auto t1 = std::chrono::steady_clock::now();
-  out.seconds = std::chrono::duration<double>(t1 - t0).count();
+  f(g);
+}
+
+// Times the chosen loop from the given 0-based sources.
+void time_searches(const double* values, const int* xy, int n, const std::vector<int>& sources,
+                   bool floor_only, timing& out) {
+  on_cluster_graph(values, xy, n, [&](const cluster_graph& g) {
+    const auto t0 = std::chrono::steady_clock::now();
+    out.work = floor_only ? floor_searches(g, sources) : complete_searches(g, sources);
+    const auto t1 = std::chrono::steady_clock::now();
+    out.seconds = std::chrono::duration<double>(t1 - t0).count();
+  });
+}
+
+// Stores the image's parameters as the analysis entry does.
+int store_parameters(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg, SEXP beta_arg,
+                     const double*& values) {
+  int length = 0;
+  values = image_argument(image, length);
+  const int w_value = extent_argument(w_arg);
+  const double threshold_value = number_argument(threshold, "threshold");
+  const double alpha_value = number_argument(alpha_arg, "alpha");
+  const double beta_value = number_argument(beta_arg, "beta");
+  riss_schwelle = static_cast<float>(threshold_value);
+  alpha = static_cast<float>(alpha_value);
+  beta = static_cast<float>(beta_value);
+  W = w_value;
+  H = length / W;
+  return length;
 }
 
 }  // namespace
@@ -93,21 +125,12 @@ extern "C" SEXP quarnel_time_searches(SEXP image, SEXP w_arg, SEXP threshold, SE
                                       SEXP beta_arg, SEXP cluster_xy, SEXP sources_arg,
                                       SEXP floor_arg) {
   refuse_nested_analysis();
-  int length = 0, n = 0, n_sources = 0;
-  const double* values = image_argument(image, length);
-  const int w_value = extent_argument(w_arg);
-  const double threshold_value = number_argument(threshold, "threshold");
-  const double alpha_value = number_argument(alpha_arg, "alpha");
-  const double beta_value = number_argument(beta_arg, "beta");
+  const double* values = nullptr;
+  store_parameters(image, w_arg, threshold, alpha_arg, beta_arg, values);
+  int n = 0, n_sources = 0;
   const int* xy = pairs_argument(cluster_xy, "cluster", 1, n);
   const int* src = indices_argument(sources_arg, "sources", n, n_sources);
   const bool floor_only = flag_argument(floor_arg, "floor");
-
-  riss_schwelle = static_cast<float>(threshold_value);
-  alpha = static_cast<float>(alpha_value);
-  beta = static_cast<float>(beta_value);
-  W = w_value;
-  H = length / W;
 
   timing result;
   behind_barrier([&] {
@@ -119,6 +142,43 @@ extern "C" SEXP quarnel_time_searches(SEXP image, SEXP w_arg, SEXP threshold, SE
   SEXP out = Rf_protect(Rf_allocVector(REALSXP, 2));
   REAL(out)[0] = result.seconds;
   REAL(out)[1] = result.work;
+  Rf_unprotect(1);
+  return out;
+}
+
+// The stage read literally (search_bench.h) on one cluster of an image, its
+// pixels as "crackclusters" gives them, checked as quarnel_time_searches
+// checks its own: list(length, dist, start, end, path, pops, normal_pops),
+// start, end and path as 1-based indices into the cluster, pops the entries
+// the literal searches popped, normal_pops the cluster's normal work.
+extern "C" SEXP quarnel_literal_stage(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg,
+                                      SEXP beta_arg, SEXP cluster_xy) {
+  refuse_nested_analysis();
+  const double* values = nullptr;
+  store_parameters(image, w_arg, threshold, alpha_arg, beta_arg, values);
+  int n = 0;
+  const int* xy = pairs_argument(cluster_xy, "cluster", 1, n);
+  literal_result r;
+  double normal = 0;
+  behind_barrier([&] {
+    analysis_running_scope running;
+    on_cluster_graph(values, xy, n, [&](const cluster_graph& g) {
+      r = literal_stage(g);
+      normal = normal_work(g, 1);
+    });
+  });
+  static const char* const names[] = {"length", "dist", "start", "end", "path", "pops",
+                                      "normal_pops"};
+  SEXP out = Rf_protect(named_list(names, 7));
+  SET_VECTOR_ELT(out, 0, Rf_ScalarReal(r.length));
+  SET_VECTOR_ELT(out, 1, Rf_ScalarReal(r.dist));
+  SET_VECTOR_ELT(out, 2, Rf_ScalarInteger(r.start + 1));
+  SET_VECTOR_ELT(out, 3, Rf_ScalarInteger(r.end + 1));
+  SEXP path = Rf_allocVector(INTSXP, static_cast<R_xlen_t>(r.path.size()));
+  SET_VECTOR_ELT(out, 4, path);
+  for (std::size_t i = 0; i < r.path.size(); ++i) INTEGER(path)[i] = r.path[i] + 1;
+  SET_VECTOR_ELT(out, 5, Rf_ScalarReal(r.pops));
+  SET_VECTOR_ELT(out, 6, Rf_ScalarReal(normal));
   Rf_unprotect(1);
   return out;
 }

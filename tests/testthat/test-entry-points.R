@@ -45,7 +45,7 @@ test_that("every routine is registered with the argument count its callers pass"
   expect_true(all(ok), label = paste(unique(names[!ok]), collapse = ", "))
   # a routine without such a caller here (the bench's alone) with its count
   expect_identical(routine_counts[setdiff(names(routine_counts), names)],
-                   c(quarnel_search_work_peak = 0L))
+                   c(quarnel_search_work_peak = 0L, quarnel_search_pops = 0L))
 })
 
 test_that("every routine that the package's R code calls is registered", {

@@ -214,33 +214,113 @@ run_warned <- function(case) {
   c(run, list(warnings = warnings))
 }
 
-test_that("a search past its work bound is recomputed with falling float costs, and says so", {
-  # Strips of constant, or nearly constant, grey at costs far above 2048:
-  # steps whose rounded cost does not fall would multiply equal-cost entries
-  # beyond any time limit.
-  strip <- function(len, width, ulps = 0, seed = 1) with_seed(seed, {
-    m <- matrix(6.708 + sample(0:ulps, len * width, TRUE) * 2^-21, len, width)
-    rbind(99, cbind(99, m, 99), 99)
-  })
-  q <- function(img) list(image = img, threshold = 14.416, alpha = 5.0787, beta = 0, minSize = 0)
-  cases <- list(constant_3_wide = q(strip(600, 3)), ulps_apart_4_wide = q(strip(300, 4, ulps = 2)))
-  # the crack runs corner to corner: width - 1 diagonal steps, the rest axis
-  lengths <- c(constant_3_wide = 599 + 2 * (sqrt(2) - 1), ulps_apart_4_wide = 299 + 3 * (sqrt(2) - 1))
+# Strips of constant, or nearly constant, grey at costs far above 2048,
+# where float's spacing exceeds twice the relaxation tolerance: entries of
+# equal cost multiply along every route, and a search pops hundreds of times
+# the entries it pops on the same cluster with every grey value 0.
+strip <- function(len, width, ulps = 0, seed = 1) with_seed(seed, {
+  m <- matrix(6.708 + sample(0:ulps, len * width, TRUE) * 2^-21, len, width)
+  rbind(99, cbind(99, m, 99), 99)
+})
+strip_case <- function(img) list(image = img, threshold = 14.416, alpha = 5.0787, beta = 0, minSize = 0)
+# A ring of 16-bit grey: 260 pixels, costs above 2048 on its long paths.
+ring_case <- function(side = 48, outer = 22.6, inner = 20.6, grey = 27907, threshold = 30000) {
+  at <- seq_len(side) - (side + 1) / 2
+  d <- sqrt(outer(at^2, at^2, "+"))
+  img <- matrix(Inf, side, side)
+  img[d < outer & d >= inner] <- grey
+  list(image = img, threshold = threshold, alpha = 0.01, beta = 0.1, minSize = 0)
+}
+
+# The stage read literally on the single cluster of a case's result: its
+# crack row (length, pixels, start, end) and its path as the result gives
+# them, and the literal searches' pops.
+literal_crack <- function(case, run) {
+  xy <- run$result$crackclusters[[1]]
+  lit <- .Call("quarnel_literal_stage", as.double(case$image), nrow(case$image), case$threshold,
+               case$alpha, case$beta, as.integer(xy), PACKAGE = "quarnel")
+  m <- matrix(xy, 2)
+  list(cracks = c(as.double(lit$length), length(xy) / 2, m[, lit$start], m[, lit$end]),
+       path = as.integer(m[, lit$path]), pops = lit$pops, normal = lit$normal_pops)
+}
+
+expect_literal_bits <- function(case, lit, label) {
+  run <- run_warned(case)
+  expect_identical(run$warnings, character(0), label = label)
+  expect_identical(as.double(run$result$cracks), lit$cracks, label = label)
+  expect_identical(as.integer(run$result$crackpaths[[1]]), lit$path, label = label)
+}
+
+test_that("searches far past the quick bound give the literal search's bits below the work bound", {
   old <- set_pruning(TRUE)
   on.exit(set_pruning(old))
+  # rings of 16-bit grey whose literal searches pop 15 to 230 times their
+  # normal work (the first two past 64 entries per step, the quick bound)
+  cases <- list(ring_36 = ring_case(side = 36, outer = 16.6, inner = 14.6),
+                ring_40 = ring_case(side = 40, outer = 18.6, inner = 16.6),
+                ring_44 = ring_case(side = 44, outer = 20.4, inner = 18.4))
+  if (!under_checker())
+    cases <- c(cases, list(ring_48 = ring_case(),
+                           ring_52 = ring_case(side = 52, outer = 24.6, inner = 22.6)))
   for (name in names(cases)) {
-    pixels <- sum(cases[[name]]$image < 14.416)
+    run <- run_warned(cases[[name]])
+    expect_length(run$result$crackclusters, 1)
+    lit <- literal_crack(cases[[name]], run)
+    expect_gt(lit$pops, 10 * lit$normal)
+    expect_lt(lit$pops, 1000 * lit$normal)
+    expect_literal_bits(cases[[name]], lit, paste(name, "pruned"))
+    set_pruning(FALSE)
+    expect_literal_bits(cases[[name]], lit, paste(name, "complete"))
+    set_pruning(TRUE)
+  }
+  # the clusters of 256 pixels and more run on threads: any count gives the bits
+  if (!under_checker()) {
+    threads <- .Call("quarnel_set_threads", 4L, PACKAGE = "quarnel")
+    on.exit(.Call("quarnel_set_threads", as.integer(threads), PACKAGE = "quarnel"), add = TRUE)
+    for (name in c("ring_48", "ring_52")) {
+      run <- run_warned(cases[[name]])
+      expect_literal_bits(cases[[name]], literal_crack(cases[[name]], run), paste(name, "4 threads"))
+    }
+  }
+})
+
+test_that("the long strips give the literal search's bits", {
+  skip_if_not(large_tests(), "QUARNEL_LARGE_TESTS is not true")
+  old <- set_pruning(TRUE)
+  on.exit(set_pruning(old))
+  # the crack runs corner to corner: width - 1 diagonal steps, the rest
+  # axis, each length step rounded to float; the literal search of the
+  # first pops 929 times its normal work (bench/literal.R)
+  runs <- list(constant_3_wide = run_warned(strip_case(strip(600, 3))),
+               ulps_apart_4_wide = run_warned(strip_case(strip(300, 4, ulps = 2))))
+  expect_identical(runs$constant_3_wide$result$cracks[1:2], c(599.82843017578125, 1800))
+  expect_identical(runs$ulps_apart_4_wide$result$cracks[1:2], c(300.24264526367188, 1200))
+  for (name in names(runs)) expect_identical(runs[[name]]$warnings, character(0), label = name)
+})
+
+test_that("a cluster past its work bound is searched with falling float costs, and says so", {
+  old <- set_pruning(TRUE)
+  # twice the normal work: these rings pass it, and the quick bound first
+  old_bound <- set_work_bound(2)
+  on.exit({
+    set_pruning(old)
+    set_work_bound(old_bound)
+  })
+  cases <- list(ring_48 = ring_case(), ring_52 = ring_case(side = 52, outer = 24.6, inner = 22.6))
+  for (name in names(cases)) {
+    pixels <- sum(cases[[name]]$image < 30000)
     pruned <- run_warned(cases[[name]])
     set_pruning(FALSE)
     complete <- run_warned(cases[[name]])
     set_pruning(TRUE)
     expect_identical(pruned, complete, label = name)
     expect_identical(pruned$warnings, sprintf(paste0(
-      "cluster 1 (%d pixels): a path search ran past its work bound, as equal-cost paths ",
-      "multiplied at costs of 2048 and more; the cluster was searched again with every step ",
-      "lowering the stored float cost"), pixels), label = name)
-    expect_equal(pruned$result$cracks[1:2], c(lengths[[name]], pixels), tolerance = 1e-6,
-                 label = name)
+      "cluster 1 (%d pixels): its crack and path may differ in the last digits from an ",
+      "exhaustive search. Its path costs rise above 2048, where float32 cannot hold the search's ",
+      "0.0001 tolerance, and equal-cost paths multiplied past the work bound, so every step had to ",
+      "lower the stored cost. Scale the grey values down (16-bit values by 1/257, say) or use a ",
+      "smaller alpha."), pixels), label = name)
+    expect_identical(pruned$result$cracks[2], as.double(pixels), label = name)
   }
 })
 
