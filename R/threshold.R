@@ -20,10 +20,17 @@
 # and quarnel() rerun on that image with that threshold gives the same
 # result.
 
-auto_threshold <- function(image) {
+auto_threshold <- function(image, origin = c("bottom", "top")) {
+  input <- grey_input(image, origin, !missing(origin), scale_warning = FALSE)
+  image <- input$image
+  top <- input$origin == "top" && length(dim(image)) == 2L
+  if (top) image <- flip_rows(image)
   thin <- auto_threshold_with(image, auto_settings())
   wide <- auto_threshold_with(image, wide_settings())
-  either_scale(thin, wide)
+  out <- either_scale(thin, wide)
+  # the image comes back in the layout it was given in
+  if (top) out$image <- flip_rows(out$image)
+  out
 }
 
 # The settings chosen on the synthetic photos of tools/photos.R and
