@@ -65,8 +65,9 @@ object_grey <- function(image) {
 }
 
 refuse_object <- function(image, how)
-  stop(sprintf("'image' of class \"%s\" cannot be analysed as it is: %s",
-               class(image)[1L], how), call. = FALSE)
+  stop(sprintf(paste0("'image' must be a numeric, integer or logical matrix, an array of ",
+                      "channels, an image object or a file path, not an object of class ",
+                      "\"%s\": %s"), class(image)[1L], how), call. = FALSE)
 
 # The package's grey rule on channels of 0-255: the integer mean of red,
 # green and blue; a grey channel (with or without alpha) as it is.  Alpha

@@ -11,12 +11,7 @@ crack_network <- function(x, pixel_size = 1, unit = NULL) {
   net <- network_table(x, pixel_size)
   net$start_x <- input_rows(x, net$start_x)
   net$end_x <- input_rows(x, net$end_x)
-  pixels <- attr(net, "pixels")
-  attr(net, "pixels") <- NULL
-  attr(net, "network_length") <- NULL
-  net <- as_crack_table(net, unit, pixel_size)
-  attr(net, "pixels") <- pixels
-  net
+  as_crack_table(net, unit, pixel_size)
 }
 
 network_table <- function(x, pixel_size) {

@@ -65,8 +65,7 @@ summary.quarnel <- function(object, pixel_size = 1, class_limits = NULL, unit = 
          unit = unit,
          network_length = sum(table$network_length),
          density = if (area > 0) sum(table$network_length) / area else NA_real_,
-         widest = as.data.frame(table)[widest, c("crack", "max_width", "median_width"),
-                                       drop = FALSE],
+         widest = table[widest, c("crack", "max_width", "median_width"), drop = FALSE],
          width_classes = class_counts(table$median_width, classes)),
     class = "summary.quarnel")
 }
@@ -82,7 +81,7 @@ quantile_names <- c("Min.", "1st Qu.", "Median", "Mean", "3rd Qu.", "Max.")
 # known here; for any other unit the caller gives the limits.
 width_classes <- function(limits, in_unit, unit = "mm") {
   if (is.null(limits)) {
-    if (in_unit) {
+    if (in_unit && unit != "px") {
       mm <- unit_in_mm[unit]
       if (is.na(mm))
         stop(sprintf(paste0("'class_limits' must be given for the unit \"%s\": the named ",

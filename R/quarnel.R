@@ -13,7 +13,7 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
     stop("'image' must be given: a numeric matrix, a logical mask, a numeric vector ",
          "with 'W', or the path of an image file", call. = FALSE)
   force(keep.image)  # its default looks at 'image' before a file path is replaced
-  from_file <- is.character(image)
+  from_file <- is.character(image) && !is.object(image)  # (as.raster() gives characters)
   if (from_file) {
     if (length(image) != 1L || is.na(image) || !nzchar(image))
       stop("'image' must be a single file path when it is a character vector; ",
