@@ -70,7 +70,13 @@ warn_alias <- function(name) {
   } else if (!missing(i) && nargs() == 2L) {
     i <- resolve_alias(i, names(x))
   }
-  NextMethod()
+  out <- NextMethod()
+  # a part of the table keeps its unit
+  if (is.data.frame(out)) {
+    attr(out, "unit") <- attr(x, "unit")
+    attr(out, "pixel_size") <- attr(x, "pixel_size")
+  }
+  out
 }
 
 print.quarnel_table <- function(x, ...) {

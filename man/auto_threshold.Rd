@@ -9,12 +9,17 @@ image the analysis is to run on (flattened) with the threshold on its
 scale.  \code{\link{quarnel}} calls it for \code{threshold = "auto"}.
 }
 \usage{
-auto_threshold(image)
+auto_threshold(image, origin = c("bottom", "top"))
 }
 \arguments{
   \item{image}{a numeric or integer matrix of grey values, darker meaning
     crack, on any scale (0-255, 0-1, 16-bit); a vector is taken as one row.
-    \code{NA}, \code{NaN} and infinite values are never crack pixels.}
+    \code{NA}, \code{NaN} and infinite values are never crack pixels.
+    Arrays of colour channels and image objects are taken as in
+    \code{\link{quarnel}}.}
+  \item{origin}{which way up the matrix is, as in \code{\link{quarnel}}:
+    the method runs on the picture's bottom row first, and the image it
+    returns is in the layout given.}
 }
 \details{
 The method, chosen by measurement on synthetic photos with known cracks:
