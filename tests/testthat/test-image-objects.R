@@ -52,15 +52,18 @@ test_that("a picture gives the same cracks from a file and from every object mad
     "nativeRaster" = list(png::readPNG(file, native = TRUE), "top"),
     "as.raster()" = list(grDevices::as.raster(rgb), "top")
   )
-  if (requireNamespace("magick", quietly = TRUE))
+  # the packages of the objects load slowly under valgrind, and their code is
+  # not the package's
+  others <- Sys.getenv("QUARNEL_CHECKER") != "valgrind"
+  if (others && requireNamespace("magick", quietly = TRUE))
     cases[["magick image"]] <- list(magick::image_read(file), "top")
-  if (requireNamespace("terra", quietly = TRUE)) {
+  if (others && requireNamespace("terra", quietly = TRUE)) {
     cases[["terra SpatRaster"]] <- list(terra::rast(seen), "top")
     two <- c(terra::rast(seen * 0 + 255), terra::rast(seen))
     names(two) <- c("blank", "grey")
     cases[["terra SpatRaster, a named layer"]] <- list(two[["grey"]], "top")
   }
-  if (requireNamespace("raster", quietly = TRUE))
+  if (others && requireNamespace("raster", quietly = TRUE))
     cases[["raster RasterLayer"]] <- list(raster::raster(seen), "top")
   expected <- picture_view(reference)
   labels <- crack_labels(reference)
