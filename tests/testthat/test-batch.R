@@ -107,7 +107,8 @@ test_that("a pixel size adds the length and the widths in its unit", {
   expect_identical(attr(scaled, "unit"), "mm")
   expect_identical(cracks_only(scaled),
                    sequential_table(paths, 100, minSize = 0, pixel_size = 0.25))
-  expect_identical(scaled[grep("_px$", names(scaled))], plain[grep("_px$", names(plain))])
+  expect_identical(scaled[grep("_px$", names(scaled))], plain[grep("_px$", names(plain))],
+                   ignore_attr = c("unit", "pixel_size"))
   widths <- do.call(rbind, lapply(paths[c(1, 3)], function(p)
     crack_widths(iface_quiet(quarnel(p, 100, minSize = 0)), pixel_size = 0.25)))
   for (col in c("length", "mean_width", "median_width", "max_width"))

@@ -220,7 +220,8 @@ test_that("the table, the network and the paths scale with pixel_size", {
     expect_equal(ns$length, n1$length * s)
     expect_equal(ns$mean_width, n1$mean_width * s)
     expect_identical(ns[c("crack", "branch", "start_x", "end_y", "kind")],
-                     n1[c("crack", "branch", "start_x", "end_y", "kind")])
+                     n1[c("crack", "branch", "start_x", "end_y", "kind")],
+                     ignore_attr = c("unit", "pixel_size"))
     p <- crack_paths(x, pixel_size = s)
     expect_equal(p$x, crack_paths(x)$x * s)
   }
