@@ -92,6 +92,14 @@ test_that("the old column names still read, each with one warning a session", {
   }
   expect_identical(tab[tab$length > 0, "id"], tab$crack)
   expect_null(tab$nothing)
+  # the batch's length in the unit, once real_length
+  file <- tempfile(fileext = ".bmp")
+  on.exit(unlink(file), add = TRUE)
+  write_grey_bmp(file, matrix(as.integer(m), nrow(m)))
+  batch <- quarnel_files(file, 100, minSize = 2, pixel_size = 0.5)
+  expect_warning(real <- batch$real_length, "'real_length' is deprecated: it is now 'length'")
+  expect_identical(real, batch$length)
+  expect_identical(batch$length, batch$length_px * 0.5)
 })
 
 test_that("summary gives the width classes in its unit", {
