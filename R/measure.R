@@ -29,10 +29,11 @@ network_table <- function(x, pixel_size) {
     length = as.double(net$length) * pixel_size,
     length_px = as.double(net$length),
     kind = factor(branch_kinds[net$kind], levels = branch_kinds),
-    mean_width = as.double(net$mean_width) * pixel_size,
-    mean_width_px = as.double(net$mean_width)
+    with_px(list(mean_width = net$mean_width, median_width = net$median_width,
+                 max_width = net$max_width), pixel_size)
   )
   attr(result, "pixels") <- net$pixels
+  attr(result, "junctions") <- junction_table(net$junctions, pixel_size)
   attr(result, "network_length") <- sum_by(result$length, result$crack, n)
   result
 }
@@ -55,28 +56,20 @@ crack_shape <- function(x) {
   cracks <- matrix(x$cracks, ncol = 6L, byrow = TRUE)
   len <- cracks[, 1L]
   points <- lengths(paths) %/% 2L
-  xy <- unlist(paths, use.names = FALSE)
-  group <- rep.int(seq_len(n), points)
-  # rows counted upward as read_bmp() lays them out, columns to the right
-  at <- pixel_pairs(as.double(xy))
-  up <- at[, 1L]
-  right <- at[, 2L]
-  mean_of <- function(v) sum_by(v, group, n) / points
-  mu <- mean_of(up)
-  mr <- mean_of(right)
-  du <- up - mu[group]
-  dr <- right - mr[group]
-  var_u <- mean_of(du^2)
-  var_r <- mean_of(dr^2)
-  cov_ur <- mean_of(du * dr)
-  # the principal axis, counter-clockwise from the column axis
-  angle <- 0.5 * atan2(2 * cov_ur, var_r - var_u) * 180 / pi
-  angle <- angle %% 180
+  # the principal axis of the cluster's pixels: a wide crack's path runs
+  # corner to corner and would tilt it
+  angle <- principal_axis(x$crackclusters)
   angle[points < 2L] <- NA_real_
-  chord <- sqrt((cracks[, 5L] - cracks[, 3L])^2 + (cracks[, 6L] - cracks[, 4L])^2)
+  # the path moved onto the network's centre line, whose route does not cut
+  # a wide crack's bends nor hook into its corners
+  centre <- .Call("quarnel_centre_paths", paths, x$crackclusters, PACKAGE = "quarnel")
+  smooth <- smooth_path(centre, smoothing_half(cracks))
+  chord <- smooth$chord
+  smooth <- smooth$length
   data.frame(orientation = as.double(angle),
-             tortuosity = as.double(ifelse(chord > 0, len / chord, NA_real_)),
-             elongation = as.double(ifelse(len > 0, len^2 / cracks[, 2L], NA_real_)))
+             tortuosity = as.double(ifelse(chord > 0, smooth / chord, NA_real_)),
+             elongation = as.double(ifelse(len > 0, len^2 / cracks[, 2L], NA_real_)),
+             smooth_length = as.double(smooth))
 }
 
 # The per-crack table a report is made from.
@@ -86,6 +79,7 @@ crack_table <- function(x, pixel_size = 1, unit = NULL) {
   pixel_size <- check_pixel_size(pixel_size)
   w <- crack_widths(x)
   net <- network_table(x, 1)
+  shape <- crack_shape(x)
   cracks <- matrix(x$cracks, ncol = 6L, byrow = TRUE)
   n <- nrow(cracks)
   measures <- function(...) data.frame(with_px(list(...), pixel_size))
@@ -97,9 +91,11 @@ crack_table <- function(x, pixel_size = 1, unit = NULL) {
     end_x = input_rows(x, as.integer(cracks[, 5L])), end_y = as.integer(cracks[, 6L]),
     measures(mean_width = w$mean_width_px, median_width = w$median_width_px,
              max_width = w$max_width_px, area_width = w$area_width_px),
-    crack_shape(x),
+    shape[c("orientation", "tortuosity", "elongation")],
     measures(network_length = attr(net, "network_length")),
-    branches = tabulate(net$crack, n)
+    branches = tabulate(net$crack, n),
+    junctions = tabulate(attr(net, "junctions")$crack, n),
+    measures(smooth_length = shape$smooth_length)
   )
   as_crack_table(out, unit, pixel_size)
 }

@@ -20,7 +20,9 @@ rbind_batches(...)
   \item{threshold, alpha, beta, minSize, max_cluster}{the analysis
     parameters, as in \code{\link{quarnel}}; checked once before any file
     is read. With \code{threshold = "auto"} every file gets the threshold
-    chosen for it; a number serves all files.}
+    chosen for it; a number serves all files; a detector made by
+    \code{\link{train_detector}} judges every file (it is sent to each
+    worker with the settings, not with each file).}
   \item{pixel_size}{\code{NULL}, or the size of a pixel in a unit of one's
     own (a single positive number): the lengths and widths of the crack
     table are then in that unit, their values in pixels beside them.}

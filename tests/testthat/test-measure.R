@@ -205,9 +205,10 @@ test_that("the table, the network and the paths scale with pixel_size", {
                                  "median_width", "median_width_px", "max_width", "max_width_px",
                                  "area_width", "area_width_px", "orientation", "tortuosity",
                                  "elongation", "network_length", "network_length_px",
-                                 "branches"))
+                                 "branches", "junctions", "smooth_length",
+                                 "smooth_length_px"))
   scaled_cols <- c("length", "mean_width", "median_width", "max_width", "area_width",
-                   "network_length")
+                   "network_length", "smooth_length")
   for (s in c(0.1, 2.5)) {
     t <- crack_table(x, pixel_size = s)
     for (col in names(one)) {
