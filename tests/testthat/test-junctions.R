@@ -31,7 +31,7 @@ test_that("widths at junctions are the branches' own, not the crossing branch's"
     expect_true(all(net$max_width <= 1.25 * w), label = case$what)
     expect_lte(abs(tab$max_width - w), 0.25 * w, label = case$what)
     expect_lte(abs(tab$mean_width - w), 0.05 * w, label = case$what)
-    expect_identical(tab$mean_width, crack_widths(x)$mean, label = case$what)
+    expect_identical(tab$mean_width, crack_widths(x)$mean_width, label = case$what)
   }
 })
 
