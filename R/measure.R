@@ -11,6 +11,7 @@ crack_network <- function(x, pixel_size = 1, unit = NULL) {
   net <- network_table(x, pixel_size)
   net$start_x <- input_rows(x, net$start_x)
   net$end_x <- input_rows(x, net$end_x)
+  attr(net, "junctions") <- given_junctions(x, attr(net, "junctions"), pixel_size, unit)
   as_crack_table(net, unit, pixel_size)
 }
 
