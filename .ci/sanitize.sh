@@ -10,6 +10,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 ensure_r_toolchain
 asan=$(asan_runtime)
 
+# reports name the lines of the package's code
+export QUARNEL_KEEP_DEBUG=true
 src=$(source_copy "$repo")
 lib=$(mktemp -d)
 trap 'rm -rf "$src" "$lib" "$lib.install.log"' EXIT

@@ -11,6 +11,8 @@ repo=$(cd "$(dirname "$0")/.." && pwd)
 ensure_r_toolchain
 command -v valgrind >/dev/null 2>&1 || apt_install valgrind
 
+# reports name the lines of the package's code
+export QUARNEL_KEEP_DEBUG=true
 src=$(source_copy "$repo")
 lib=$(mktemp -d)
 trap 'rm -rf "$src" "$lib" "$lib.install.log"' EXIT

@@ -25,12 +25,13 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
   }
   check_flag(clusters, "clusters")
   check_flag(widths, "widths")
+  check_flag(network, "network")
   check_flag(numbers, "numbers")
   check_flag(axes, "axes")
   if (is.null(lwd)) lwd <- default_lwd(W, H)
   if (is.null(cex)) cex <- max(1, lwd / 2)
-  check_positive(lwd, "lwd")
-  check_positive(cex, "cex")
+  check_positive(lwd, "lwd", or_null = TRUE, finite = FALSE)
+  check_positive(cex, "cex", or_null = TRUE, finite = FALSE)
   if (length(marker.col) != 2L)
     stop("'marker.col' must be two colours: the start's and the end's", call. = FALSE)
   if (!is.null(pixel_size) && !widths)
@@ -44,8 +45,8 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
   graphics::plot.window(xlim = c(0.5, max(H, 1) + 0.5), ylim = c(0.5, max(W, 1) + 0.5),
                         xaxs = "i", yaxs = "i", asp = 1)
   draw_pixels(x, image, clusters, cluster.col, W, H)
-  if (!identical(network, FALSE))
-    draw_network(x, network, if (is.null(pixel_size)) 1 else pixel_size, widths, lwd = lwd)
+  if (network)
+    draw_network(x, if (is.null(pixel_size)) 1 else pixel_size, widths, lwd = lwd)
   if (widths) {
     draw_width_paths(x, lwd = lwd, pixel_size = if (is.null(pixel_size)) 1 else pixel_size,
                      unit = if (is.null(pixel_size)) "pixels" else unit, legend = legend)
@@ -58,16 +59,6 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
   graphics::rect(0.5, 0.5, max(H, 1) + 0.5, max(W, 1) + 0.5)
   graphics::title(main = main, xlab = xlab, ylab = ylab, ...)
   invisible(x)
-}
-
-check_flag <- function(value, name) {
-  if (!is.logical(value) || length(value) != 1L || is.na(value))
-    stop(sprintf("'%s' must be TRUE or FALSE", name), call. = FALSE)
-}
-
-check_positive <- function(value, name) {
-  if (!is.numeric(value) || length(value) != 1L || !is.finite(value) || value <= 0)
-    stop(sprintf("'%s' must be NULL or a single positive number", name), call. = FALSE)
 }
 
 # Paths of a fixed width vanish on a large image shrunk to the device: the
