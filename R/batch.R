@@ -5,7 +5,7 @@
 # the threads that `threads` allows.
 quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
                           max_cluster = Inf, pixel_size = NULL, cores = 1L, cl = NULL,
-                          threads = quarnel_threads()) {
+                          threads = quarnel_threads(), unit = NULL) {
   # an empty name is no file at all: refused here, not by the reader inside
   # the batch, whose argument error would end the batch at that file
   if (!is.character(files) || anyNA(files) || !all(nzchar(files)))
@@ -13,7 +13,8 @@ quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, m
          call. = FALSE)
   settings <- check_params(threshold, alpha, beta, minSize)
   settings$max_cluster <- check_limit(max_cluster, "max_cluster")
-  settings$pixel_size <- check_positive(pixel_size, "pixel_size", or_null = TRUE)
+  settings$unit <- table_unit(unit, !is.null(pixel_size))
+  settings$pixel_size <- check_positive(pixel_size, "pixel_size", or_null = TRUE) %||% 1
   cores <- check_whole(cores, "cores", lower = 1)
   threads <- check_threads(threads)
   # the killing of workers must not need a namespace load once a time limit
@@ -42,12 +43,15 @@ quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, m
     })
   }
   progress$finish()  # socket clusters report once, at their end
-  collect_batch(files, done, scaled = !is.null(pixel_size))
+  collect_batch(files, done, unit = settings$unit, pixel_size = settings$pixel_size)
 }
 
-# The columns a crack table gains with a pixel size: the length and the
-# widths of crack_widths(), in the unit of the pixel size.
-scaled_columns <- c("real_length", "mean_width", "max_width")
+# The columns of a batch's crack table: the crack's number within its file,
+# and lengths and widths in the unit of the pixel size with their values in
+# pixels beside them.
+batch_columns <- c("file", "crack", "length", "length_px", "size", "start_x", "start_y",
+                   "end_x", "end_y", "mean_width", "mean_width_px", "median_width",
+                   "median_width_px", "max_width", "max_width_px")
 
 # One file, start to end.  Only the file's own failure (it cannot be read,
 # or its analysis fails) comes back as data, so that one bad file never
@@ -67,11 +71,7 @@ batch_one <- function(file, settings) {
                    threads = settings$threads)
       census <- attr(r, "census")
       threshold <- attr(r, "params")$threshold
-      rows <- crack_records(r)
-      if (!is.null(settings$pixel_size)) {
-        w <- crack_widths(r, settings$pixel_size)
-        rows[scaled_columns] <- list(w$length, w$mean, w$max)
-      }
+      rows <- batch_rows(r, settings$pixel_size)
       list(rows = rows, problem = NULL)
     },
     quarnel_file_error = function(e) list(problem = conditionMessage(e)),
@@ -230,7 +230,17 @@ end_jobs <- function(running) {
   invisible()
 }
 
-collect_batch <- function(files, done, scaled = FALSE) {
+# A file's crack rows, in the columns of batch_columns.
+batch_rows <- function(r, pixel_size) {
+  t <- crack_records(r)
+  w <- crack_widths(r)
+  c(list(crack = seq_along(t$length)), with_px(list(length = t$length), pixel_size),
+    t[c("size", "start_x", "start_y", "end_x", "end_y")],
+    with_px(list(mean_width = w$mean_width_px, median_width = w$median_width_px,
+                 max_width = w$max_width_px), pixel_size))
+}
+
+collect_batch <- function(files, done, unit = "px", pixel_size = 1) {
   n <- length(files)
   report <- data.frame(file = files, status = rep("ok", n), threshold = rep(NA_real_, n),
                        cracks = rep(NA_integer_, n), total_length = rep(NA_real_, n),
@@ -251,10 +261,10 @@ collect_batch <- function(files, done, scaled = FALSE) {
       next
     }
     report$cracks[i] <- length(d$rows$length)
-    report$total_length[i] <- sum(d$rows$length)
+    report$total_length[i] <- sum(d$rows$length_px)
     parts[[i]] <- c(list(file = rep(files[i], length(d$rows$length))), d$rows)
   }
-  out <- bind_crack_rows(parts, scaled)
+  out <- bind_crack_rows(parts, unit, pixel_size)
   failed <- report$status != "ok"
   if (any(failed))
     warning(sprintf("%d of %d files could not be analysed and add no rows:\n%s",
@@ -267,15 +277,16 @@ collect_batch <- function(files, done, scaled = FALSE) {
 
 # The crack rows of several files as one data frame, with the types of the
 # columns kept when there are none.
-bind_crack_rows <- function(parts, scaled = FALSE) {
-  cols <- c("file", crack_columns, if (scaled) scaled_columns)
-  empty <- list(file = character(), length = double(), size = integer(), start_x = integer(),
-                start_y = integer(), end_x = integer(), end_y = integer(),
-                real_length = double(), mean_width = double(), max_width = double())
+bind_crack_rows <- function(parts, unit = "px", pixel_size = 1) {
+  cols <- batch_columns
+  integers <- c("crack", "size", "start_x", "start_y", "end_x", "end_y")
+  empty <- lapply(stats::setNames(cols, cols), function(col)
+    if (col == "file") character() else if (col %in% integers) integer() else double())
   parts <- c(list(empty), parts[!vapply(parts, is.null, logical(1L))])
-  out <- lapply(stats::setNames(cols, cols), function(col) unlist(lapply(parts, `[[`, col),
+  out <- lapply(stats::setNames(cols, cols), function(col) unlist(lapply(parts, .subset2, col),
                                                                   use.names = FALSE))
-  structure(out, class = "data.frame", row.names = seq_along(out$file))
+  out <- structure(out, class = "data.frame", row.names = seq_along(out$file))
+  as_crack_table(out, unit, pixel_size)
 }
 
 # The tables of several batches as one, as if one batch had read all their
@@ -285,19 +296,20 @@ rbind_batches <- function(...) {
   batches <- list(...)
   if (length(batches) == 1L && is.list(batches[[1L]]) && !is.data.frame(batches[[1L]]))
     batches <- batches[[1L]]
-  plain <- c("file", crack_columns)
   ok <- vapply(batches, function(b) is.data.frame(b) && is.data.frame(attr(b, "files")) &&
-                 is.character(attr(b, "failed")) &&
-                 (identical(names(b), plain) || identical(names(b), c(plain, scaled_columns))),
+                 is.character(attr(b, "failed")) && identical(names(b), batch_columns),
                logical(1L))
   if (!all(ok))
     stop(sprintf("argument %d must be a table returned by quarnel_files()", which(!ok)[1L]),
          call. = FALSE)
-  scaled <- vapply(batches, function(b) length(b) > length(plain), logical(1L))
-  if (length(unique(scaled)) > 1L)
-    stop("the tables must all have been made with a 'pixel_size', or all without",
-         call. = FALSE)
-  out <- bind_crack_rows(lapply(batches, function(b) as.list(b)), any(scaled))
+  units <- vapply(batches, function(b) attr(b, "unit") %||% "px", character(1L))
+  sizes <- vapply(batches, function(b) attr(b, "pixel_size") %||% 1, double(1L))
+  if (length(unique(units)) > 1L)
+    stop("the tables must all have been made with a 'pixel_size', or all without, ",
+         "and in one unit, not ", paste(unique(units), collapse = " and "), call. = FALSE)
+  out <- bind_crack_rows(lapply(batches, function(b) as.list(b)),
+                         if (length(units)) units[1L] else "px",
+                         if (length(unique(sizes)) == 1L) sizes[1L] else NA_real_)
   attr(out, "failed") <- unlist(lapply(batches, attr, "failed"), use.names = FALSE)
   if (is.null(attr(out, "failed"))) attr(out, "failed") <- character()
   report <- do.call(rbind, lapply(batches, attr, "files"))

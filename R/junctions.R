@@ -3,15 +3,24 @@
 
 # One row per junction: its crack, centre (x = row, y = column as in
 # crack_paths()), degree (the branches meeting there) and width.
-crack_junctions <- function(x, pixel_size = 1) {
+crack_junctions <- function(x, pixel_size = 1, unit = NULL) {
   check_result(x, needs = character())
+  unit <- table_unit(unit, !missing(pixel_size))
   pixel_size <- check_pixel_size(pixel_size)
-  attr(network_table(x, pixel_size), "junctions")
+  given_junctions(x, attr(network_table(x, pixel_size), "junctions"), pixel_size, unit)
+}
+
+# The junctions with their rows as in the image that was given.
+given_junctions <- function(x, j, pixel_size, unit) {
+  if (identical(attr(x, "origin"), "top"))
+    j$x <- (attr(x, "grid")[["W"]] + 1) * pixel_size - j$x
+  as_crack_table(j, unit, pixel_size)
 }
 
 junction_table <- function(j, pixel_size) {
   data.frame(crack = as.integer(j$crack),
              junction = sequence(tabulate(j$crack, max(c(0L, j$crack)))),
              x = as.double(j$x) * pixel_size, y = as.double(j$y) * pixel_size,
-             degree = as.integer(j$degree), width = as.double(j$width) * pixel_size)
+             degree = as.integer(j$degree), width = as.double(j$width) * pixel_size,
+             width_px = as.double(j$width))
 }

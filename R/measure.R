@@ -4,30 +4,35 @@
 branch_kinds <- c("end-end", "end-junction", "junction-junction", "loop")
 
 # One row per branch of every crack's centre-line network.
-crack_network <- function(x, pixel_size = 1) {
+crack_network <- function(x, pixel_size = 1, unit = NULL) {
   check_result(x, needs = character())
+  unit <- table_unit(unit, !missing(pixel_size))
   pixel_size <- check_pixel_size(pixel_size)
-  network_table(x, pixel_size)
+  net <- network_table(x, pixel_size)
+  net$start_x <- input_rows(x, net$start_x)
+  net$end_x <- input_rows(x, net$end_x)
+  attr(net, "junctions") <- given_junctions(x, attr(net, "junctions"), pixel_size, unit)
+  as_crack_table(net, unit, pixel_size)
 }
 
 network_table <- function(x, pixel_size) {
   net <- .Call("quarnel_network", x$crackclusters, PACKAGE = "quarnel")
   n <- length(x$crackpaths)
   # the first and the last pixel of every branch, read off the flat vector
-  flat <- unlist(net$pixels, use.names = FALSE)
+  flat <- as.integer(unlist(net$pixels, use.names = FALSE))
   last <- cumsum(lengths(net$pixels))
   first <- last - lengths(net$pixels)
   result <- data.frame(
-    crack = net$crack,
-    branch = sequence(tabulate(net$crack, n)),
+    crack = as.integer(net$crack),
+    branch = as.integer(sequence(tabulate(net$crack, n))),
     start_x = flat[first + 1L], start_y = flat[first + 2L],
     end_x = flat[last - 1L], end_y = flat[last],
-    length = net$length * pixel_size,
+    length = as.double(net$length) * pixel_size,
+    length_px = as.double(net$length),
     kind = factor(branch_kinds[net$kind], levels = branch_kinds),
-    mean_width = net$mean_width * pixel_size
+    with_px(list(mean_width = net$mean_width, median_width = net$median_width,
+                 max_width = net$max_width), pixel_size)
   )
-  result$median_width <- net$median_width * pixel_size
-  result$max_width <- net$max_width * pixel_size
   attr(result, "pixels") <- net$pixels
   attr(result, "junctions") <- junction_table(net$junctions, pixel_size)
   attr(result, "network_length") <- sum_by(result$length, result$crack, n)
@@ -62,35 +67,38 @@ crack_shape <- function(x) {
   smooth <- smooth_path(centre, smoothing_half(cracks))
   chord <- smooth$chord
   smooth <- smooth$length
-  data.frame(orientation = angle,
-             tortuosity = ifelse(chord > 0, smooth / chord, NA_real_),
-             elongation = ifelse(len > 0, len^2 / cracks[, 2L], NA_real_),
-             smooth_length = smooth)
+  data.frame(orientation = as.double(angle),
+             tortuosity = as.double(ifelse(chord > 0, smooth / chord, NA_real_)),
+             elongation = as.double(ifelse(len > 0, len^2 / cracks[, 2L], NA_real_)),
+             smooth_length = as.double(smooth))
 }
 
 # The per-crack table a report is made from.
-crack_table <- function(x, pixel_size = 1) {
+crack_table <- function(x, pixel_size = 1, unit = NULL) {
   check_result(x, needs = "grid")
+  unit <- table_unit(unit, !missing(pixel_size))
   pixel_size <- check_pixel_size(pixel_size)
-  w <- crack_widths(x, pixel_size = pixel_size)
-  net <- network_table(x, pixel_size)
+  w <- crack_widths(x)
+  net <- network_table(x, 1)
   shape <- crack_shape(x)
   cracks <- matrix(x$cracks, ncol = 6L, byrow = TRUE)
   n <- nrow(cracks)
-  data.frame(
-    id = seq_len(n),
-    length = cracks[, 1L] * pixel_size,
+  measures <- function(...) data.frame(with_px(list(...), pixel_size))
+  out <- data.frame(
+    crack = seq_len(n),
+    measures(length = cracks[, 1L]),
     size = as.integer(cracks[, 2L]),
-    start_x = as.integer(cracks[, 3L]), start_y = as.integer(cracks[, 4L]),
-    end_x = as.integer(cracks[, 5L]), end_y = as.integer(cracks[, 6L]),
-    mean_width = w$mean, median_width = w$median, max_width = w$max,
-    area_width = w$area_width,
+    start_x = input_rows(x, as.integer(cracks[, 3L])), start_y = as.integer(cracks[, 4L]),
+    end_x = input_rows(x, as.integer(cracks[, 5L])), end_y = as.integer(cracks[, 6L]),
+    measures(mean_width = w$mean_width_px, median_width = w$median_width_px,
+             max_width = w$max_width_px, area_width = w$area_width_px),
     shape[c("orientation", "tortuosity", "elongation")],
-    network_length = attr(net, "network_length"),
+    measures(network_length = attr(net, "network_length")),
     branches = tabulate(net$crack, n),
     junctions = tabulate(attr(net, "junctions")$crack, n),
-    smooth_length = shape$smooth_length * pixel_size
+    measures(smooth_length = shape$smooth_length)
   )
+  as_crack_table(out, unit, pixel_size)
 }
 
 # 0 outside the clusters, k inside cluster k, in the image's layout.
@@ -113,13 +121,16 @@ crack_labels <- function(x) {
            call. = FALSE)
     labels[at] <- rep.int(seq_along(clusters), lengths(clusters) %/% 2L)
   }
+  # in the layout of the image as it was given
+  if (identical(attr(x, "origin"), "top")) labels <- flip_rows(labels)
   labels
 }
 
 # The paths (and the network's branches) as a long table of points, or as
 # WKT text, one line per path.
-crack_paths <- function(x, pixel_size = 1, branches = FALSE, wkt = FALSE) {
+crack_paths <- function(x, pixel_size = 1, branches = FALSE, wkt = FALSE, unit = NULL) {
   check_result(x, needs = character())
+  unit <- table_unit(unit, !missing(pixel_size))
   pixel_size <- check_pixel_size(pixel_size)
   check_flag(branches, "branches")
   check_flag(wkt, "wkt")
@@ -139,20 +150,29 @@ crack_paths <- function(x, pixel_size = 1, branches = FALSE, wkt = FALSE) {
   points <- lengths(lines) %/% 2L
   xy <- unlist(lines, use.names = FALSE)
   if (wkt) {
-    out <- data.frame(crack = crack, wkt = wkt_lines(xy * pixel_size, points))
+    out <- data.frame(crack = as.integer(crack), wkt = wkt_lines(xy * pixel_size, points))
     if (branches) out <- data.frame(crack = crack, branch = branch, wkt = out$wkt)
-    return(out)
+    return(as_crack_table(out, unit, pixel_size))
   }
   at <- pixel_pairs(xy)
-  out <- data.frame(crack = rep.int(crack, points), step = sequence(points),
-                    x = at[, 1L] * pixel_size, y = at[, 2L] * pixel_size)
+  # x and y: the row and column of the image as given; px and py: the
+  # picture's coordinates, to the right and upward
+  out <- data.frame(crack = as.integer(rep.int(crack, points)),
+                    step = as.integer(sequence(points)),
+                    x = as.double(input_rows(x, at[, 1L])) * pixel_size,
+                    y = as.double(at[, 2L]) * pixel_size,
+                    px = as.double(at[, 2L]) * pixel_size,
+                    py = as.double(at[, 1L]) * pixel_size)
   if (branches)
     out <- data.frame(out[1L], branch = rep.int(branch, points), out[-1L])
-  out
+  as_crack_table(out, unit, pixel_size)
 }
 
-# WKT puts the horizontal coordinate first: the column y, then the row x,
-# which counts upward in read_bmp()'s layout.  One pixel is a POINT.
+# WKT puts the picture's coordinates, px and py of crack_paths(), first
+# the column, then the row counted upward: a vertex is the centre of its
+# pixel, and pixel (row i from the bottom, column j) has its centre at
+# (j, i), so the picture covers 0.5 to H + 0.5 by 0.5 to W + 0.5.  One
+# pixel is a POINT.
 wkt_lines <- function(xy, points) {
   # paste() of no coordinates gives one empty string, not none
   if (!length(points)) return(character(0))

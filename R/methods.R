@@ -9,6 +9,9 @@ crack_records <- function(x) {
   m <- matrix(v, ncol = 6L, byrow = TRUE)
   out <- list(length = m[, 1L])
   for (j in 2:6) out[[crack_columns[j]]] <- as.integer(m[, j])
+  # rows as in the image that was given
+  out$start_x <- input_rows(x, out$start_x)
+  out$end_x <- input_rows(x, out$end_x)
   out
 }
 
@@ -33,7 +36,7 @@ print.quarnel <- function(x, ...) {
   invisible(x)
 }
 
-summary.quarnel <- function(object, pixel_size = 1, class_limits = NULL, ...) {
+summary.quarnel <- function(object, pixel_size = 1, class_limits = NULL, unit = NULL, ...) {
   check_result(object)
   t <- crack_records(object)
   dist <- function(v) {
@@ -43,10 +46,11 @@ summary.quarnel <- function(object, pixel_size = 1, class_limits = NULL, ...) {
     r <- stats::quantile(v, c(0.75, 1), names = FALSE)
     stats::setNames(c(q, mean(v), r), quantile_names)
   }
-  in_unit <- !missing(pixel_size)
+  in_unit <- !missing(pixel_size) || !is.null(unit)
+  unit <- table_unit(unit, in_unit)
   pixel_size <- check_pixel_size(pixel_size)
-  classes <- width_classes(class_limits, in_unit)
-  table <- crack_table(object, pixel_size = pixel_size)
+  classes <- width_classes(class_limits, in_unit, unit)
+  table <- crack_table(object, pixel_size = pixel_size, unit = unit)
   g <- attr(object, "grid")
   area <- as.double(g[["W"]]) * g[["H"]] * pixel_size^2
   widest <- if (nrow(table)) which.max(table$max_width) else integer()
@@ -58,20 +62,36 @@ summary.quarnel <- function(object, pixel_size = 1, class_limits = NULL, ...) {
          grid = g,
          params = attr(object, "params"),
          pixel_size = pixel_size,
+         unit = unit,
          network_length = sum(table$network_length),
          density = if (area > 0) sum(table$network_length) / area else NA_real_,
-         widest = table[widest, c("id", "max_width", "median_width"), drop = FALSE],
+         widest = table[widest, c("crack", "max_width", "median_width"), drop = FALSE],
          width_classes = class_counts(table$median_width, classes)),
     class = "summary.quarnel")
 }
 
+# Millimetres in one unit of each length unit the named classes are given in.
+unit_in_mm <- c(mm = 1, cm = 10, m = 1000, um = 0.001, "\u00b5m" = 0.001, `in` = 25.4)
+
 quantile_names <- c("Min.", "1st Qu.", "Median", "Mean", "3rd Qu.", "Max.")
 
 # The grading classes of a crack's median width: upper limits of all but
-# the widest class, in the unit of pixel_size (mm for the named classes).
-width_classes <- function(limits, in_unit) {
+# the widest class, in the table's unit.  The named classes are defined in
+# millimetres (below 0.1, 0.3 and 1 mm) and given in any unit of length
+# known here; for any other unit the caller gives the limits.
+width_classes <- function(limits, in_unit, unit = "mm") {
   if (is.null(limits)) {
-    if (in_unit) return(list(limits = c(0.1, 0.3, 1), labels = c("hairline", "fine", "medium", "wide")))
+    if (in_unit && unit != "px") {
+      mm <- unit_in_mm[unit]
+      if (is.na(mm))
+        stop(sprintf(paste0("'class_limits' must be given for the unit \"%s\": the named ",
+                            "width classes are defined in mm (hairline below 0.1 mm, fine ",
+                            "below 0.3 mm, medium below 1 mm), and their limits are known in ",
+                            "%s"), unit, paste(names(unit_in_mm), collapse = ", ")),
+             call. = FALSE)
+      return(list(limits = c(0.1, 0.3, 1) / mm[[1L]],
+                  labels = c("hairline", "fine", "medium", "wide")))
+    }
     return(list(limits = c(1.5, 2.5, 5.5), labels = c("1", "2", "3-5", "over 5")))
   }
   if (!is.numeric(limits) || !length(limits) || anyNA(limits) || any(!is.finite(limits)) ||
@@ -103,11 +123,14 @@ print.summary.quarnel <- function(x, digits = max(3L, getOption("digits") - 3L),
     print(signif(x$distribution, digits), ...)
     # (a summary list put together by hand may lack the network fields)
     if (!is.null(x$network_length)) {
-      unit <- if (x$pixel_size == 1) "pixels"
-              else sprintf("pixel_size units (1 pixel = %s)", format(x$pixel_size))
+      unit <- if (is.null(x$unit) || identical(x$unit, "px")) {
+                if (x$pixel_size == 1) "pixels"
+                else sprintf("pixel_size units (1 pixel = %s)", format(x$pixel_size))
+              } else sprintf("%s (1 pixel = %s %s)", x$unit, format(x$pixel_size), x$unit)
       cat(sprintf("\nnetwork length %s, density %s per unit area, widest crack %d (%s), in %s\n",
                   format(x$network_length, digits = digits), format(x$density, digits = digits),
-                  x$widest$id, format(x$widest$max_width, digits = digits), unit))
+                  x$widest[[if ("crack" %in% names(x$widest)) "crack" else "id"]],
+                  format(x$widest$max_width, digits = digits), unit))
       cat("cracks per width class (median width): ",
           paste(names(x$width_classes), x$width_classes, sep = " ", collapse = ", "), "\n",
           sep = "")

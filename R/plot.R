@@ -16,7 +16,14 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
   g <- attr(x, "grid")
   W <- g[["W"]]
   H <- g[["H"]]
-  if (!is.null(image)) image <- plot_image(image, W, H)
+  top <- identical(attr(x, "origin"), "top")
+  if (!is.null(image)) {
+    # an image given here is in the layout of the one analysed; the kept one
+    # is in the grid's
+    given <- !missing(image)
+    image <- plot_image(image, W, H)
+    if (given && top) image <- flip_rows(image)
+  }
   check_flag(clusters, "clusters")
   check_flag(widths, "widths")
   check_flag(network, "network")
@@ -49,7 +56,7 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
   }
   draw_markers(x, marker.col, cex)
   if (numbers) draw_numbers(x, cex)
-  if (axes) draw_axes(W, H)
+  if (axes) draw_axes(W, H, top)
   graphics::rect(0.5, 0.5, max(H, 1) + 0.5, max(W, 1) + 0.5)
   graphics::title(main = main, xlab = xlab, ylab = ylab, ...)
   invisible(x)
@@ -166,13 +173,16 @@ path_ends <- function(x) {
 
 # At the image's edges, which the aspect ratio moves away from the plot
 # region's.
-draw_axes <- function(W, H) {
+# Rows are numbered as in the image that was given.
+draw_axes <- function(W, H, top = FALSE) {
   ticks <- function(n) {
     at <- pretty(c(1, n))
     at[at >= 0 & at <= n + 0.5]
   }
   graphics::axis(1, at = ticks(max(H, 1)), pos = 0.5)
-  graphics::axis(2, at = ticks(max(W, 1)), pos = 0.5)
+  rows <- ticks(max(W, 1))
+  at <- if (top) max(W, 1) + 1 - rows else rows
+  graphics::axis(2, at = at, labels = rows, pos = 0.5)
 }
 
 # Where the legend's corner goes: at the image's own corner, wherever the

@@ -5,19 +5,23 @@
 # the methods read.
 quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
                     W = NULL, max_cluster = Inf, quiet = FALSE,
-                    keep.image = is.character(image), threads = quarnel_threads()) {
+                    keep.image = is.character(image), threads = quarnel_threads(),
+                    origin = c("bottom", "top")) {
   check_call_order(sys.call(), if (!missing(threshold)) threshold)
   cl <- match.call()
   if (missing(image))
     stop("'image' must be given: a numeric matrix, a logical mask, a numeric vector ",
          "with 'W', or the path of an image file", call. = FALSE)
   force(keep.image)  # its default looks at 'image' before a file path is replaced
-  if (is.character(image)) {
+  from_file <- is.character(image) && !is.object(image)  # (as.raster() gives characters)
+  if (from_file) {
     if (length(image) != 1L || is.na(image) || !nzchar(image))
       stop("'image' must be a single file path when it is a character vector; ",
            "use quarnel_files() for several files", call. = FALSE)
     image <- read_image(image)
   }
+  input <- grey_input(image, origin, !missing(origin), from_file)
+  image <- input$image
   mask <- is.logical(image)
   if (mask) {
     given <- c(threshold = !missing(threshold), alpha = !missing(alpha), beta = !missing(beta))
@@ -28,6 +32,11 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
            "length; give +mask for a 0/1 grey image instead", call. = FALSE)
   }
   grey <- image_values(image, W)
+  # the analysis always runs on the picture's bottom row first
+  if (input$origin == "top") {
+    image <- flip_rows(shaped_matrix(image, grey))
+    grey <- image_values(image, NULL)
+  }
   params <- check_params(if (mask) 0.5 else threshold, if (mask) 0 else alpha,
                          if (mask) 0 else beta, minSize)
   max_cluster <- check_limit(max_cluster, "max_cluster")
@@ -84,6 +93,7 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
   attr(result, "params") <- params
   attr(result, "call") <- cl
   attr(result, "census") <- census
+  attr(result, "origin") <- input$origin
   if (!is.null(method)) attr(result, "threshold_method") <- method
   if (!is.null(detector)) attr(result, "detector") <- detector
   if (keep.image) {

@@ -24,9 +24,15 @@
 # alpha and beta give positive step weights.  The analysis then runs on
 # `image`: quarnel(image, threshold = threshold) reproduces the result.
 
-auto_threshold <- function(image, threads = quarnel_threads()) {
+auto_threshold <- function(image, origin = c("bottom", "top"), threads = quarnel_threads()) {
+  input <- grey_input(image, origin, !missing(origin), scale_warning = FALSE)
+  image <- input$image
+  top <- input$origin == "top" && length(dim(image)) == 2L
+  if (top) image <- flip_rows(image)
   d <- ridge_detector(image, threads = threads)
   d$method <- d$detector$summary
+  # the image comes back in the layout it was given in
+  if (top) d$image <- flip_rows(d$image)
   d[c("image", "threshold", "method", "detector")]
 }
 

@@ -6,10 +6,11 @@ width_methods <- c("chord", "thickness")
 
 # One row per crack; the per-pixel widths along each path are the attribute
 # "profiles".
-crack_widths <- function(x, pixel_size = 1, method = c("chord", "thickness")) {
+crack_widths <- function(x, pixel_size = 1, method = c("chord", "thickness"), unit = NULL) {
   # The bare list of the native call is taken as well: the widths need
   # nothing of what the class adds.
   check_result(x, needs = character())
+  unit <- table_unit(unit, !missing(pixel_size))
   pixel_size <- check_pixel_size(pixel_size)
   method <- check_method(method)
   measured <- .Call("quarnel_measure_widths", x$crackpaths, x$crackclusters,
@@ -25,12 +26,10 @@ crack_widths <- function(x, pixel_size = 1, method = c("chord", "thickness")) {
   area_width <- ifelse(len > 0, size / len, NA_real_)
   result <- data.frame(
     crack = seq_along(profiles),
-    length = len * pixel_size,
-    mean = measured$mean * pixel_size,
-    median = measured$median * pixel_size,
-    max = measured$max * pixel_size,
-    area_width = area_width * pixel_size
+    with_px(list(length = len, mean_width = measured$mean, median_width = measured$median,
+                 max_width = measured$max, area_width = area_width), pixel_size)
   )
+  result <- as_crack_table(result, unit, pixel_size)
   attr(result, "profiles") <- profiles
   attr(result, "method") <- method
   result

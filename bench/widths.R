@@ -49,7 +49,7 @@ rows <- lapply(names(cases), function(name) {
   reps <- 5
   t <- system.time(for (i in seq_len(reps)) w <- crack_widths(x))[["elapsed"]] / reps
   data.frame(case = name, cluster_pixels = sum(lengths(x$crackclusters)) / 2,
-             path_pixels = sum(lengths(x$crackpaths)) / 2, max_width = max(w$max),
+             path_pixels = sum(lengths(x$crackpaths)) / 2, max_width = max(w$max_width),
              seconds = round(t, 4))
 })
 print(do.call(rbind, rows), row.names = FALSE)

@@ -9,13 +9,17 @@ it. \code{\link{quarnel}} calls it for \code{threshold = "auto"} and runs
 the analysis on the evidence image.
 }
 \usage{
-auto_threshold(image, threads = quarnel_threads())
+auto_threshold(image, origin = c("bottom", "top"), threads = quarnel_threads())
 }
 \arguments{
   \item{image}{a numeric or integer matrix of non-negative grey values,
     darker meaning crack, on any scale (0-255, 0-1, 16-bit); a vector is
     taken as one row. \code{NA}, \code{NaN} and infinite values are never
-    crack pixels.}
+    crack pixels. Arrays of colour channels and image objects are taken as
+    in \code{\link{quarnel}}.}
+  \item{origin}{which way up the matrix is, as in \code{\link{quarnel}}:
+    the method runs on the picture's bottom row first, and the image it
+    returns is in the layout given.}
   \item{threads}{the threads the filters may use; the result is the same
     for every number.}
 }

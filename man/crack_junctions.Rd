@@ -9,13 +9,16 @@ closer together than about the crack's width are counted once, so a
 crossing of two cracks is one junction of degree 4 at any angle.
 }
 \usage{
-crack_junctions(x, pixel_size = 1)
+crack_junctions(x, pixel_size = 1, unit = NULL)
 }
 \arguments{
   \item{x}{a result of \code{\link{quarnel}}, or the bare list with the
     elements \code{"crackpaths"}, \code{"cracks"} and \code{"crackclusters"}.}
   \item{pixel_size}{the side of one pixel in the unit wanted; positions and
     widths are multiplied by it.}
+  \item{unit}{the name of the unit of \code{pixel_size}, the table's
+    attribute \code{"unit"}; \code{NULL} is \code{"px"} without a
+    \code{pixel_size} and \code{"mm"} with one.}
 }
 \details{
 A junction's position is the centre of its skeleton pixels, of both
@@ -30,11 +33,11 @@ the crack is wide at the junction are spurs and do not count.
 A data frame with one row per junction, crack by crack:
 \item{crack}{the crack's index in \code{x} (integer).}
 \item{junction}{the junction's number within its crack (integer).}
-\item{x, y}{the 1-based row and column of its centre (double), as in
-  \code{\link{crack_paths}}, times \code{pixel_size}.}
+\item{x, y}{the 1-based row and column of its centre (double) in the image
+  as it was given, as in \code{\link{crack_paths}}, times \code{pixel_size}.}
 \item{degree}{the number of branches that meet there (integer).}
-\item{width}{the diameter of the widest disc in the cluster that covers the
-  junction, times \code{pixel_size}.}
+\item{width, width_px}{the diameter of the widest disc in the cluster that
+  covers the junction, times \code{pixel_size} and in pixels.}
 A result without junctions gives the same columns with no rows.
 \code{\link{crack_table}} counts them per crack in its column
 \code{junctions}.

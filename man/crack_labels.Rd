@@ -15,8 +15,14 @@ crack_labels(x)
     of the clusters.}
 }
 \value{
-An integer matrix of \code{W} rows and \code{H} columns, in the layout of the
-analysed matrix (row x, column y, as \code{\link{read_bmp}} returns a photo).
+An integer matrix of \code{W} rows and \code{H} columns, of the shape and
+the orientation of the image as it was given: with \code{origin = "top"} in
+\code{\link{quarnel}} row 1 is the picture's top row, as png, terra and
+raster have it, so \code{terra::rast(crack_labels(x))} lies on the photo;
+otherwise row 1 is its bottom row, as \code{\link{read_bmp}} returns a photo
+(flip it with \code{labels[nrow(labels):1, ]} for those packages).  Pixel
+(i, j) of the matrix is the pixel whose centre the WKT of
+\code{\link{crack_paths}} puts at (j, i) when row 1 is the bottom row.
 Clusters with no more pixels than \code{minSize} are not reported and stay 0.
 }
 \seealso{\code{\link{quarnel}}, \code{\link{crack_paths}}}

@@ -9,13 +9,17 @@ path leaves out, are measured too.  The path stays the crack's main axis;
 the network is measured beside it.
 }
 \usage{
-crack_network(x, pixel_size = 1)
+crack_network(x, pixel_size = 1, unit = NULL)
 }
 \arguments{
   \item{x}{a result of \code{\link{quarnel}}, or the bare list with the
     elements \code{"crackpaths"}, \code{"cracks"} and \code{"crackclusters"}.}
   \item{pixel_size}{the side of one pixel in the unit wanted; lengths and
     widths are multiplied by it.}
+  \item{unit}{the name of the unit of \code{pixel_size}, recorded as the
+    table's attribute \code{"unit"} and printed with it. \code{NULL} (the
+    default) is \code{"px"} without a \code{pixel_size} and \code{"mm"} with
+    one.}
 }
 \details{
 \strong{Skeleton.}  Holes of a cluster smaller than the square of the
@@ -87,19 +91,27 @@ A data frame with one row per branch, crack by crack:
 \item{crack}{the crack's index in \code{x}.}
 \item{branch}{the branch's number within its crack.}
 \item{start_x, start_y, end_x, end_y}{the 1-based row and column of the
-  branch's two end pixels on the skeleton (not moved by the extension).}
-\item{length}{the branch's length, extensions included, times
-  \code{pixel_size}.}
+  branch's two end pixels on the skeleton (not moved by the extension), in
+  the image as it was given.}
+\item{length, length_px}{the branch's length, extensions included.}
 \item{kind}{a factor: \code{"end-end"}, \code{"end-junction"},
   \code{"junction-junction"} or \code{"loop"}.}
 \item{mean_width, median_width, max_width}{the mean, median and largest
-  chord width along the branch, taken as in \emph{Widths at junctions},
-  times \code{pixel_size}.}
+  chord width along the branch, taken as in \emph{Widths at junctions}, each
+  with its \code{_px} column.}
+With or without \code{pixel_size}, and with or without cracks, the table
+has the same columns of the same types. Each length and width comes in the
+unit of \code{pixel_size} and, beside it, in pixels under the same name with
+the suffix \code{_px}. The table has the class \code{"quarnel_table"} (a
+data frame that prints its unit) and the attributes \code{"unit"} and
+\code{"pixel_size"}.
+
 The attribute \code{"junctions"} holds the junctions as
-\code{\link{crack_junctions}} gives them.  The attribute \code{"network_length"} holds each crack's total network
+\code{\link{crack_junctions}} gives them for the bottom-first grid.  The attribute \code{"network_length"} holds each crack's total network
 length (0 for a crack without branches), one value per crack of \code{x};
 the attribute \code{"pixels"} the skeleton pixels of every branch as
-integer vectors of row, column pairs, in the rows' order.
+integer vectors of row, column pairs of the analysed grid (the picture's
+bottom row first), in the rows' order.
 }
 \seealso{\code{\link{crack_junctions}}, \code{\link{crack_table}}, \code{\link{crack_paths}} with
 \code{branches = TRUE}, \code{\link{plot.quarnel}} with \code{network = TRUE}.}

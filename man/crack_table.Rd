@@ -8,29 +8,37 @@ orientation, tortuosity and elongation, and its network's length and
 branches, in pixels or in the unit of \code{pixel_size}.
 }
 \usage{
-crack_table(x, pixel_size = 1)
+crack_table(x, pixel_size = 1, unit = NULL)
 }
 \arguments{
   \item{x}{a result of \code{\link{quarnel}}, or the bare list with the
     elements \code{"crackpaths"}, \code{"cracks"} and \code{"crackclusters"}.}
   \item{pixel_size}{the side of one pixel in the unit wanted; lengths and
     widths are multiplied by it.}
+  \item{unit}{the name of the unit of \code{pixel_size}, recorded as the
+    table's attribute \code{"unit"} and printed with it. \code{NULL} (the
+    default) is \code{"px"} without a \code{pixel_size} and \code{"mm"} with
+    one.}
 }
 \value{
 A data frame with one row per crack, in the order of the result:
-\item{id}{the crack's index in \code{x}.}
-\item{length}{the length of the crack's path (its main axis).}
+\item{crack}{the crack's index in \code{x}. It was named \code{id}
+  before; \code{tab$id} and \code{tab[, "id"]} still read it, with a
+  warning, and are deprecated.}
+\item{length, length_px}{the length of the crack's path (its main axis).}
 \item{size}{the pixels of the crack's cluster (a count, not scaled).}
 \item{start_x, start_y, end_x, end_y}{the 1-based row and column of the
-  path's ends.}
+  path's ends, in the image as it was given (see \code{origin} in
+  \code{\link{quarnel}}).}
 \item{mean_width, median_width, max_width}{of the chord widths along the
-  path (see \code{\link{crack_widths}}).}
-\item{area_width}{the cluster's size over the path's length (in pixels,
+  path (see \code{\link{crack_widths}}), each with its \code{_px} column.}
+\item{area_width, area_width_px}{the cluster's size over the path's length (in pixels,
   times \code{pixel_size}); \code{NA} for a single pixel.}
 \item{orientation}{the direction of the principal axis of the crack's
   cluster (its own pixels; a wide crack's path runs corner to corner and
-  would tilt it by up to about atan(width / length)), in degrees counter-clockwise from the matrix's column axis y, with
-  rows counted upward as \code{\link{read_bmp}} lays a photo out, in
+  would tilt it by up to about atan(width / length)), in degrees
+  counter-clockwise from the picture's horizontal (the column axis y),
+  upward in the picture whichever \code{origin} it was given with, in
   \eqn{[0, 180)}: 0 runs along a row, 90 along a column.  \code{NA} for a
   single pixel (path).  Straight bands up to 20 pixels wide and at least 5
   widths long read within 1 degree of their drawn angle.}
@@ -44,12 +52,12 @@ A data frame with one row per crack, in the order of the result:
   \eqn{length^2 / size}{length^2 / size} in pixels: a crack of length l and
   width w reads about l / w, a compact blob (a disc reads 1.3) about 1 to 2.
   \code{NA} for a single pixel.}
-\item{network_length}{the total length of the crack's network (see
+\item{network_length, network_length_px}{the total length of the crack's network (see
   \code{\link{crack_network}}), side branches included.}
 \item{branches}{the number of branches of that network.}
 \item{junctions}{the number of its junctions (see
   \code{\link{crack_junctions}}).}
-\item{smooth_length}{the length of the path moved onto the network's centre
+\item{smooth_length, smooth_length_px}{the length of the path moved onto the network's centre
   line (each pixel to its nearest centre-line pixel), averaged over half the
   crack's width (\code{area_width}, at least 2 steps) either way and taken
   along every fourth point.  \code{length} is the path's own length, in
@@ -59,6 +67,12 @@ A data frame with one row per crack, in the order of the result:
   width inside the path's.}
 Only \code{length}, the widths, \code{network_length} and
 \code{smooth_length} are multiplied by \code{pixel_size}.
+With or without \code{pixel_size}, and with or without cracks, the table
+has the same columns of the same types. Each length and width comes in the
+unit of \code{pixel_size} and, beside it, in pixels under the same name with
+the suffix \code{_px}. The table has the class \code{"quarnel_table"} (a
+data frame that prints its unit) and the attributes \code{"unit"} and
+\code{"pixel_size"}.
 
 Stains, oil spots and other blobs are compact: to keep the elongated cracks
 only, drop the rows of small elongation, for example

@@ -7,7 +7,7 @@ path, together with its length and the classic area-over-length mean width.  Wit
 and widths come in real units, for example millimetres.
 }
 \usage{
-crack_widths(x, pixel_size = 1, method = c("chord", "thickness"))
+crack_widths(x, pixel_size = 1, method = c("chord", "thickness"), unit = NULL)
 }
 \arguments{
   \item{x}{a result of \code{\link{quarnel}}: an object of class
@@ -17,6 +17,10 @@ crack_widths(x, pixel_size = 1, method = c("chord", "thickness"))
     positive finite number); every length and width is multiplied by it.}
   \item{method}{\code{"chord"} (the default), the mean perpendicular chord,
     or \code{"thickness"}, the local thickness; see Details.}
+  \item{unit}{the name of the unit of \code{pixel_size}, recorded as the
+    table's attribute \code{"unit"} and printed with it. \code{NULL} (the
+    default) is \code{"px"} without a \code{pixel_size} and \code{"mm"} with
+    one.}
 }
 \details{
 \strong{Chord width (the default).}  The width at a pixel p of a crack's path
@@ -92,12 +96,21 @@ and a hole in a cluster counts as outside it.
 \value{
 A data frame with one row per crack, in the order of the result:
 \item{crack}{the crack's index in \code{x} (integer).}
-\item{length}{the crack's length as the analysis measured it.}
-\item{mean, median, max}{of the widths along the crack's path.}
-\item{area_width}{the size of the crack's cluster in pixels divided by its
-  length, in pixel units times \code{pixel_size}.  A crack of length 0 (a
-  cluster of one pixel) has no area width: \code{NA}.}
-All columns but \code{crack} are multiplied by \code{pixel_size}.
+\item{length, length_px}{the crack's length as the analysis measured it.}
+\item{mean_width, median_width, max_width}{of the widths along the crack's
+  path, with \code{mean_width_px}, \code{median_width_px},
+  \code{max_width_px} in pixels.  (Before, these were named \code{mean},
+  \code{median} and \code{max}; those names still read, with a warning, and
+  are deprecated.)}
+\item{area_width, area_width_px}{the size of the crack's cluster in pixels
+  divided by its length.  A crack of length 0 (a cluster of one pixel) has no
+  area width: \code{NA}.}
+With or without \code{pixel_size}, and with or without cracks, the table
+has the same columns of the same types. Each length and width comes in the
+unit of \code{pixel_size} and, beside it, in pixels under the same name with
+the suffix \code{_px}. The table has the class \code{"quarnel_table"} (a
+data frame that prints its unit) and the attributes \code{"unit"} and
+\code{"pixel_size"}.
 
 The attribute \code{"profiles"} holds the width profiles: a list with one
 numeric vector per crack, the local width (times \code{pixel_size}) at each

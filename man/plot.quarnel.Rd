@@ -20,7 +20,8 @@ number beside its start; optionally every reported cluster is tinted.
     image kept in \code{x} (see \code{keep.image} in \code{\link{quarnel}}),
     and where the automatic threshold analysed a flattened copy, the photo
     as it was read (attribute \code{"photo"}); or a matrix of \code{W} rows
-    given here. Without one the cracks are drawn
+    given here, in the layout of the image analysed (its \code{origin}, see
+    \code{\link{quarnel}}). Without one the cracks are drawn
     on a blank canvas of the grid's size.}
   \item{clusters}{\code{TRUE} tints the pixels of every reported cluster;
     the default when no image is drawn.}

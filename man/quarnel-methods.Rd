@@ -12,7 +12,7 @@ per crack.
 }
 \usage{
 \method{print}{quarnel}(x, ...)
-\method{summary}{quarnel}(object, pixel_size = 1, class_limits = NULL, ...)
+\method{summary}{quarnel}(object, pixel_size = 1, class_limits = NULL, unit = NULL, ...)
 \method{print}{summary.quarnel}(x, digits = max(3L, getOption("digits") - 3L), ...)
 \method{as.data.frame}{quarnel}(x, row.names = NULL, optional = FALSE, ...)
 }
@@ -25,6 +25,11 @@ per crack.
   \item{class_limits}{\code{NULL} for the default width classes, or the
     increasing upper limits of all classes but the widest, in the unit of
     \code{pixel_size}.}
+  \item{unit}{the name of the unit of \code{pixel_size}, printed with the
+    totals; \code{NULL} is \code{"mm"} when \code{pixel_size} is given and
+    pixels otherwise.  The named width classes are given in \code{"mm"},
+    \code{"cm"}, \code{"m"}, \code{"um"} (or \code{"\\u00b5m"}) and
+    \code{"in"}; any other unit needs \code{class_limits}.}
   \item{digits}{significant digits of the printed numbers.}
   \item{row.names}{\code{NULL} for the row names \code{1, 2, ...}, or a
     vector of distinct names, one per crack.}
@@ -47,12 +52,14 @@ per-image totals of the measurements (see \code{\link{crack_table}}):
 \code{pixel_size}; \code{network_length}, the total length of all cracks'
 networks; \code{density}, that length per image area (\code{W * H *
 pixel_size^2}), for example mm per mm\eqn{^2}; \code{widest}, a one-row data
-frame with the \code{id}, \code{max_width} and \code{median_width} of the
+frame with the \code{crack} (\code{id} still reads it, deprecated),
+\code{max_width} and \code{median_width} of the
 crack with the largest width (no row when there is no crack); and
 \code{width_classes}, the number of cracks in each width class, by the
-crack's median width.  The default classes: with \code{pixel_size} given in
-mm, hairline (below 0.1 mm), fine (0.1 to below 0.3 mm), medium (0.3 to
-below 1 mm) and wide (1 mm and more); without it, in pixels, \code{"1"}
+crack's median width; and \code{unit}.  The default classes: with
+\code{pixel_size} given, hairline (below 0.1 mm), fine (0.1 to below 0.3
+mm), medium (0.3 to below 1 mm) and wide (1 mm and more), their limits
+converted to \code{unit} (0.01, 0.03 and 0.1 for \code{"cm"}); without it, in pixels, \code{"1"}
 (below 1.5), \code{"2"} (1.5 to below 2.5), \code{"3-5"} (2.5 to below 5.5)
 and \code{"over 5"}.  With \code{class_limits} the classes are named by
 their limits (\code{"0-0.2"}, ..., \code{"over 1"}).

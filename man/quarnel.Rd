@@ -12,14 +12,16 @@ computed from their two grey values. The defaults suit photos on the usual
 \usage{
 quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
         W = NULL, max_cluster = Inf, quiet = FALSE,
-        keep.image = is.character(image), threads = quarnel_threads())
+        keep.image = is.character(image), threads = quarnel_threads(),
+        origin = c("bottom", "top"))
 }
 \arguments{
   \item{image}{the grey values: a numeric or integer matrix; a logical
     matrix, which is a mask (see Details); a plain vector together with
-    \code{W}; or the path of an image file, read as \code{\link{read_bmp}}
-    reads a BMP file. Integer values are turned into doubles. Missing values
-    are never crack pixels.}
+    \code{W}; the path of an image file, read by \code{\link{read_image}};
+    or an image as other packages hold it (see \emph{Image objects}).
+    Integer values are turned into doubles. Missing values are never crack
+    pixels.}
   \item{threshold}{\code{"auto"} (the default), to choose the threshold
     from the image itself (see Details); or a single number: pixels whose
     grey value is below it are crack pixels. \code{NA} or \code{NaN} makes
@@ -56,14 +58,52 @@ quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
     \code{\link{quarnel_threads}()}, is the number of cores this process may
     use. More threads than the machine has cores are not started. The result
     is the same for every number of threads.}
+  \item{origin}{which way up a matrix, vector or array is: \code{"bottom"}
+    when row 1 is the picture's bottom row (the package's layout, as
+    \code{\link{read_image}} returns a file), \code{"top"} when row 1 is its
+    top row (as png, jpeg, magick, terra, raster and \code{as.raster} give
+    a picture). Left out, a matrix or vector is taken as \code{"bottom"}
+    and an array of colour channels as \code{"top"}. A file and an image
+    object know their layout; \code{origin} may be left out for them.}
 }
 \details{
 The analysis prints two lines to the console, \samp{max. crack length: }
 followed by the longest crack's length, and the number of cracks found.
 
 Positions are 1-based (row, column) of the matrix with \code{W} rows. For
-an image read from a BMP file, row 1 is the bottom row of the picture and
+an image read from a file, row 1 is the bottom row of the picture and
 column 1 its left column (see \code{\link{read_bmp}}).
+
+\strong{Which way up.} Other packages put the picture's \emph{top} row in
+row 1: \code{png::readPNG()}, \code{jpeg::readJPEG()}, magick, terra,
+raster and \code{as.raster()} all do, and png and jpeg give grey values on
+0-1. For such a matrix give \code{quarnel(m * 255, origin = "top")}. A
+plain matrix of values in [0, 1] only is warned about once per session.
+\code{origin} is applied before the threshold is chosen: the analysis
+always runs on the grid with the picture's bottom row first, and the three
+elements of the result are in that grid's layout. The attribute
+\code{"origin"} records the layout of the image as given, and the methods
+use it: \code{\link[=plot.quarnel]{plot}} draws the picture the right way
+up with its rows numbered as given; the rows in
+\code{\link{crack_table}}, \code{\link{crack_network}},
+\code{\link{crack_paths}} (\code{x}) and the printed and summarised ends,
+and the matrix of \code{\link{crack_labels}}, are those of the image as
+given; orientation, the picture coordinates \code{px}, \code{py} and the
+WKT of \code{crack_paths} describe the picture and are the same either way.
+
+\strong{Image objects.} Converted to grey values with the package's grey
+rule (the integer mean of red, green and blue; alpha ignored), in their own
+layout, without any package beyond the one that made the object:
+arrays of 1 to 4 channels (grey, grey and alpha, RGB, RGBA) on 0-1 (scaled
+by 255 and rounded first) or on 0-255, as \code{png::readPNG()} and
+\code{jpeg::readJPEG()} return colour pictures; a \code{nativeRaster}
+(\code{png::readPNG(native = TRUE)}); a \code{raster} of
+\code{as.raster()}; a magick \code{"magick-image"} (its first frame); a
+terra \code{SpatRaster} (its first layer: give \code{r[["name"]]} for
+another) and a raster \code{RasterLayer}, whose cell values are taken as
+they are. imager's \code{cimg} and EBImage's \code{Image}, which store the
+columns first, are refused with the conversion that works (a transpose);
+any other object is refused by its class with a conversion to try.
 
 \strong{The automatic threshold.} With \code{threshold = "auto"} the
 cracks are found by the default detector (\code{\link{auto_threshold}}): a
@@ -147,8 +187,9 @@ chosen automatically (the default detector's record, see
 was used (a list: \code{method} \code{"trained"}, its \code{trees},
 \code{features}, training \code{photos}, \code{cut}, \code{compact},
 \code{threshold} and \code{cv_f1}; the returned \code{"image"} is then its
-evidence map and \code{"photo"} the photo) and, when kept, \code{"image"}
-(and \code{"photo"}).
+evidence map and \code{"photo"} the photo), \code{"origin"} (the layout of
+the image as given, see \emph{Which way up}) and, when kept, \code{"image"}
+(in the grid's layout, and \code{"photo"}).
 }
 \seealso{
 \code{\link{print.quarnel}} and the other methods,
@@ -164,7 +205,9 @@ as.data.frame(cracks)
 # a threshold of one's own, in the order the arguments come
 cracks <- quarnel(file, 100, 0.01, 0.1, 20, quiet = TRUE)
 
-# a matrix: W is its number of rows
+# a matrix: W is its number of rows, row 1 the picture's bottom row.
+# png, jpeg, magick, terra and raster put the top row first (and png and
+# jpeg use 0-1): give quarnel(png::readPNG(f) * 255, origin = "top")
 m <- matrix(200, 20, 30)
 m[10, 5:25] <- 40
 str(unclass(quarnel(m, threshold = 100, minSize = 10, quiet = TRUE)))
@@ -174,4 +217,13 @@ quarnel(m < 100, minSize = 10, quiet = TRUE)
 
 # a vector needs W
 quarnel(as.vector(m), threshold = 100, W = 20, quiet = TRUE)
+
+# the same picture with its top row first: the same crack, its rows as given
+top <- quarnel(m[20:1, ], threshold = 100, minSize = 10, quiet = TRUE,
+               origin = "top")
+crack_table(top)[c("crack", "start_x", "start_y", "orientation")]
+
+# an RGB array on 0-1, as png::readPNG() gives a colour photo
+rgb <- array(m[20:1, ] / 255, c(20, 30, 3))
+quarnel(rgb, threshold = 100, minSize = 10, quiet = TRUE)
 }

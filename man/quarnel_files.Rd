@@ -11,7 +11,7 @@ tables of several batches into one.
 \usage{
 quarnel_files(files, threshold = "auto", alpha = 0.01, beta = 0.1,
               minSize = 20, max_cluster = Inf, pixel_size = NULL, cores = 1L,
-              cl = NULL, threads = quarnel_threads())
+              cl = NULL, threads = quarnel_threads(), unit = NULL)
 
 rbind_batches(...)
 }
@@ -24,9 +24,11 @@ rbind_batches(...)
     \code{\link{train_detector}} judges every file (it is sent to each
     worker with the settings, not with each file).}
   \item{pixel_size}{\code{NULL}, or the size of a pixel in a unit of one's
-    own (a single positive number): the crack table then also gives each
-    crack's length and its mean and largest width (see
-    \code{\link{crack_widths}}) in that unit.}
+    own (a single positive number): the lengths and widths of the crack
+    table are then in that unit, their values in pixels beside them.}
+  \item{unit}{the name of the unit of \code{pixel_size}, the table's
+    attribute \code{"unit"}; \code{NULL} is \code{"px"} without a
+    \code{pixel_size} and \code{"mm"} with one.}
   \item{cores}{the number of worker processes, a whole number of at least
     1. With 1 the files are analysed one after the other in this session.}
   \item{cl}{\code{NULL}, or a cluster made by
@@ -74,17 +76,25 @@ socket cluster (\code{cl}, or \code{cores} on Windows) the count is brought
 up to date when the workers have finished.
 }
 \value{
-A data frame with the columns \code{file} and the columns of
-\code{\link[=as.data.frame.quarnel]{as.data.frame}}: one row per crack, the
-files in the order given and each file's cracks in the order of its
-analysis. With \code{pixel_size} three columns follow: \code{real_length},
-\code{mean_width} and \code{max_width}, in the unit of the pixel size. The
+A data frame (of class \code{"quarnel_table"}, see \code{\link{crack_table}})
+with one row per crack, the files in the order given and each file's cracks
+in the order of its analysis, and the columns \code{file}; \code{crack},
+the crack's number within its file; \code{length} and \code{length_px};
+\code{size}, \code{start_x}, \code{start_y}, \code{end_x}, \code{end_y} as
+in \code{\link[=as.data.frame.quarnel]{as.data.frame}}; and
+\code{mean_width}, \code{median_width}, \code{max_width} (see
+\code{\link{crack_widths}}), each with its \code{_px} column.  Lengths and
+widths are in the unit of \code{pixel_size} (in pixels without one), the
+\code{_px} columns in pixels; the columns and their types are the same with
+or without \code{pixel_size} and cracks.  The column \code{real_length} of
+earlier versions still reads as \code{length}, with a warning, and is
+deprecated; \code{length} was in pixels there.  The
 attribute \code{"failed"} is a character vector of the files
 that could not be analysed (empty when all could). The attribute
 \code{"files"} is a data frame with one row per input file, in input
 order: \code{file}; \code{status}, \code{"ok"} or the reason of the
 failure; the \code{threshold} used; the number of \code{cracks} (0 for a
-file without any); their \code{total_length}; \code{largest_cluster}, the
+file without any); their \code{total_length} in pixels; \code{largest_cluster}, the
 size of the largest cluster of crack pixels whatever \code{minSize}; and
 the \code{seconds} the file took. For a failed file the numbers not known
 are \code{NA}.
@@ -92,7 +102,7 @@ are \code{NA}.
 \code{rbind_batches()} returns the same kind of table, as if one batch had
 read all the files: the rows, the failed files and the per-file reports
 of the tables given, in their order. The tables must all have been made
-with a \code{pixel_size}, or all without.
+with a \code{pixel_size}, or all without, and in one unit.
 }
 \seealso{\code{\link{quarnel}}}
 \examples{
@@ -103,7 +113,7 @@ attr(tab, "files")
 
 # batches run apart (a job array, say) as one table
 other <- quarnel_files(file, threshold = 100, pixel_size = 0.1)
-other[, c("length", "real_length", "mean_width")]
+other[, c("crack", "length", "length_px", "mean_width")]
 other <- quarnel_files(file, threshold = 100)
 all <- rbind_batches(tab, other)
 attr(all, "files")$threshold

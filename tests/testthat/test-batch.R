@@ -14,10 +14,17 @@ batch_fixtures <- function(dir) {
   stats::setNames(paths, names(pictures))
 }
 
-sequential_table <- function(paths, ...) {
+sequential_table <- function(paths, ..., pixel_size = 1) {
   parts <- lapply(paths, function(p) {
-    df <- as.data.frame(iface_quiet(quarnel(p, ...)))
-    cbind(file = rep(p, nrow(df)), df)
+    r <- iface_quiet(quarnel(p, ...))
+    df <- as.data.frame(r)
+    w <- crack_widths(r)
+    px <- function(name, v) stats::setNames(data.frame(v * pixel_size, v),
+                                             c(name, paste0(name, "_px")))
+    data.frame(file = rep(p, nrow(df)), crack = seq_len(nrow(df)), px("length", df$length),
+               df[c("size", "start_x", "start_y", "end_x", "end_y")],
+               px("mean_width", w$mean_width_px), px("median_width", w$median_width_px),
+               px("max_width", w$max_width_px))
   })
   out <- do.call(rbind, unname(parts))
   rownames(out) <- NULL
@@ -26,8 +33,8 @@ sequential_table <- function(paths, ...) {
 
 # The crack table alone, and the per-file table without its timings.
 cracks_only <- function(tab) {
-  attr(tab, "failed") <- NULL
-  attr(tab, "files") <- NULL
+  for (a in c("failed", "files", "unit", "pixel_size")) attr(tab, a) <- NULL
+  class(tab) <- "data.frame"
   tab
 }
 untimed <- function(tab) attr(tab, "files")[setdiff(names(attr(tab, "files")), "seconds")]
@@ -42,7 +49,10 @@ test_that("the batch table equals the files analysed one by one, on two workers 
   expect_identical(unique(want$file), paths[c(1, 3)])  # the empty picture adds no rows
 
   one <- quarnel_files(files, 100, 0.01, 0.1, 0)
-  expect_identical(names(one), c("file", "length", "size", "start_x", "start_y", "end_x", "end_y"))
+  expect_identical(names(one), c("file", "crack", "length", "length_px", "size", "start_x",
+                                 "start_y", "end_x", "end_y", "mean_width", "mean_width_px",
+                                 "median_width", "median_width_px", "max_width",
+                                 "max_width_px"))
   expect_identical(cracks_only(one), want)
   expect_identical(attr(one, "failed"), character())
 
@@ -92,19 +102,27 @@ test_that("a pixel size adds the length and the widths in its unit", {
   paths <- unname(batch_fixtures(dir))
   plain <- quarnel_files(paths, 100, minSize = 0)
   scaled <- quarnel_files(paths, 100, minSize = 0, pixel_size = 0.25)
-  expect_identical(names(scaled), c(names(plain), "real_length", "mean_width", "max_width"))
-  expect_identical(scaled[names(plain)], cracks_only(plain))
+  expect_identical(names(scaled), names(plain))
+  expect_identical(attr(plain, "unit"), "px")
+  expect_identical(attr(scaled, "unit"), "mm")
+  expect_identical(cracks_only(scaled),
+                   sequential_table(paths, 100, minSize = 0, pixel_size = 0.25))
+  expect_identical(scaled[grep("_px$", names(scaled))], plain[grep("_px$", names(plain))],
+                   ignore_attr = c("unit", "pixel_size"))
   widths <- do.call(rbind, lapply(paths[c(1, 3)], function(p)
     crack_widths(iface_quiet(quarnel(p, 100, minSize = 0)), pixel_size = 0.25)))
-  expect_identical(scaled$real_length, widths$length)
-  expect_identical(scaled$mean_width, widths$mean)
-  expect_identical(scaled$max_width, widths$max)
+  for (col in c("length", "mean_width", "median_width", "max_width"))
+    expect_identical(scaled[[col]], widths[[col]], label = col)
+  expect_identical(quarnel_files(paths, 100, minSize = 0, pixel_size = 0.25, unit = "cm")$length,
+                   scaled$length)
+  expect_identical(attr(quarnel_files(paths[1], 100, pixel_size = 1, unit = "cm"), "unit"), "cm")
   expect_identical(untimed(scaled), untimed(plain))
   # no cracks: the same columns
   none <- quarnel_files(paths[2], 100, pixel_size = 2)
   expect_identical(names(none), names(scaled))
   expect_identical(nrow(none), 0L)
   expect_error(rbind_batches(plain, scaled), "all have been made with a 'pixel_size', or all without")
+  expect_identical(attr(rbind_batches(scaled, none), "unit"), "mm")
   expect_identical(nrow(rbind_batches(scaled, none)), nrow(scaled))
 })
 
@@ -130,9 +148,9 @@ test_that("unreadable files add no rows, are named, and the batch goes on", {
   ok <- c(good[["across"]], good[["corner"]], black)
   want <- sequential_table(ok, threshold = 100, alpha = 0.01, beta = 0.1, minSize = 0)
   expect_identical(cracks_only(tab), want)
-  expect_identical(tab[tab$file == black, -1],
-                   data.frame(length = 0, size = 1L, start_x = 1L, start_y = 1L, end_x = 1L,
-                              end_y = 1L, row.names = nrow(tab)))
+  expect_identical(cracks_only(tab[tab$file == black, 2:9]),
+                   data.frame(crack = 1L, length = 0, length_px = 0, size = 1L, start_x = 1L,
+                              start_y = 1L, end_x = 1L, end_y = 1L, row.names = nrow(tab)))
   report <- attr(tab, "files")
   expect_identical(report$file, unname(files))
   bad <- report$file %in% c(missing_file, deep, text)
@@ -357,9 +375,11 @@ test_that("batch arguments are checked before any file is read", {
   empty <- quarnel_files(character(), 100, 0, 0, 0)
   expect_identical(nrow(empty), 0L)
   expect_identical(vapply(empty, typeof, ""),
-                   c(file = "character", length = "double", size = "integer",
-                     start_x = "integer", start_y = "integer", end_x = "integer",
-                     end_y = "integer"))
+                   c(file = "character", crack = "integer", length = "double",
+                     length_px = "double", size = "integer", start_x = "integer",
+                     start_y = "integer", end_x = "integer", end_y = "integer",
+                     mean_width = "double", mean_width_px = "double", median_width = "double",
+                     median_width_px = "double", max_width = "double", max_width_px = "double"))
   expect_identical(vapply(attr(empty, "files"), typeof, ""),
                    c(file = "character", status = "character", threshold = "double",
                      cracks = "integer", total_length = "double", largest_cluster = "integer",

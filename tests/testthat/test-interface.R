@@ -17,7 +17,7 @@ test_that("bad arguments are refused in R with messages naming the argument", {
     list(quote(quarnel(list(1, 2), 100, 0, 0, 0, W = 2)), "'image' must be a numeric, integer or logical matrix"),
     list(quote(quarnel(factor(1:4), 100, 0, 0, 0, W = 2)), "'image' must be a numeric, integer or logical matrix"),
     list(quote(quarnel(c(1i, 2i), 100, 0, 0, 0, W = 2)), "'image' must be a numeric, integer or logical matrix"),
-    list(quote(quarnel(array(1, c(2, 2, 3)), 100, 0, 0, 0)), "'image' must be a matrix of grey values, not an array of 3 dimensions"),
+    list(quote(quarnel(array(1, c(2, 2, 3, 1)), 100, 0, 0, 0)), "'image' must be a matrix of grey values, not an array of 4 dimensions"),
     list(quote(quarnel(c("a.bmp", "b.bmp"), 100, 0, 0, 0)), "'image' must be a single file path"),
     list(quote(quarnel(NA_character_, 100, 0, 0, 0)), "'image' must be a single file path"),
     list(quote(quarnel(threshold = 100, alpha = 0, beta = 0, minSize = 0)), "'image' must be given"),
@@ -197,7 +197,7 @@ test_that("quiet silences the console lines and nothing else", {
 test_that("the attributes carry the grid, the parameters, the call, the census and the image", {
   m <- two_cracks()
   r <- iface_quiet(quarnel(m, threshold = 100L, alpha = 0.01, beta = 0.1, minSize = 2))
-  expect_identical(names(attributes(r)), c("names", "grid", "params", "call", "census", "class"))
+  expect_identical(names(attributes(r)), c("names", "grid", "params", "call", "census", "origin", "class"))
   expect_identical(attr(r, "params"),
                    list(threshold = 100, alpha = 0.01, beta = 0.1, minSize = 2L))
   expect_identical(attr(r, "call"),
@@ -367,7 +367,7 @@ test_that("a threshold that makes most of a picture one crack warns before the s
     }
   }
   # through quarnel(), with the numbers of the census
-  w <- expect_warning(iface_quiet(quarnel(photo / 255, 100, minSize = 0)),
+  w <- expect_warning(iface_quiet(quarnel(photo / 255, 100, minSize = 0, origin = "bottom")),
                       class = "quarnel_runaway_warning")
   expect_match(conditionMessage(w), "6400 of the 6400 pixels (100 %) are crack pixels at threshold 100",
                fixed = TRUE)

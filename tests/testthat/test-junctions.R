@@ -31,7 +31,7 @@ test_that("widths at junctions are the branches' own, not the crossing branch's"
     expect_true(all(net$max_width <= 1.25 * w), label = case$what)
     expect_lte(abs(tab$max_width - w), 0.25 * w, label = case$what)
     expect_lte(abs(tab$mean_width - w), 0.05 * w, label = case$what)
-    expect_identical(tab$mean_width, crack_widths(x)$mean, label = case$what)
+    expect_identical(tab$mean_width, crack_widths(x)$mean_width, label = case$what)
   }
 })
 
@@ -67,12 +67,19 @@ test_that("junction tables keep their columns and types, and scale", {
   x <- measured(t_image)
   j <- crack_junctions(x)
   empty <- crack_junctions(measured(matrix(200, 10, 10)))
-  expect_identical(names(j), c("crack", "junction", "x", "y", "degree", "width"))
+  expect_identical(names(j), c("crack", "junction", "x", "y", "degree", "width", "width_px"))
   expect_identical(lapply(empty, class), lapply(j, class))
   expect_identical(nrow(empty), 0L)
   scaled <- crack_junctions(x, pixel_size = 0.5)
-  expect_equal(scaled[c("x", "y", "width")], j[c("x", "y", "width")] * 0.5)
-  expect_identical(scaled[c("crack", "junction", "degree")], j[c("crack", "junction", "degree")])
+  expect_equal(as.list(scaled[c("x", "y", "width")]), as.list(j[c("x", "y", "width")] * 0.5),
+               ignore_attr = TRUE)
+  expect_identical(scaled[c("crack", "junction", "degree", "width_px")],
+                   j[c("crack", "junction", "degree", "width_px")],
+                   ignore_attr = c("unit", "pixel_size"))
+  # rows as in the image given, the picture's top row first
+  top <- quarnel(t_image[120:1, ], threshold = 100, minSize = 0, quiet = TRUE, origin = "top")
+  expect_identical(crack_junctions(top)$x, 121 - j$x)
+  expect_identical(crack_junctions(top)$y, j$y)
   expect_identical(crack_table(measured(matrix(200, 10, 10)))$junctions, integer(0))
   net_empty <- crack_network(measured(matrix(200, 10, 10)))
   expect_true(all(c("median_width", "max_width") %in% names(net_empty)))

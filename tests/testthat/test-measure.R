@@ -166,7 +166,7 @@ test_that("elongation tells a blob from a crack, tortuosity a bend from a line",
   expect_gt(tab$elongation[-stain], 50)
   expect_equal(tab$tortuosity[-stain], 1)
   # the documented one line keeps the crack only
-  expect_identical(tab[tab$elongation >= 5, "id"], tab$id[-stain])
+  expect_identical(tab[tab$elongation >= 5, "crack"], tab$crack[-stain])
   bent <- crack_table(measured(arc))
   expect_gt(bent$tortuosity, 1.4)  # a half circle: pi / 2
 })
@@ -200,16 +200,20 @@ test_that("the table, the network and the paths scale with pixel_size", {
   m[3, 5:20] <- 40
   x <- measured(m)
   one <- crack_table(x)
-  expect_identical(names(one), c("id", "length", "size", "start_x", "start_y", "end_x", "end_y",
-                                 "mean_width", "median_width", "max_width", "area_width",
-                                 "orientation", "tortuosity", "elongation", "network_length",
-                                 "branches", "junctions", "smooth_length"))
+  expect_identical(names(one), c("crack", "length", "length_px", "size", "start_x", "start_y",
+                                 "end_x", "end_y", "mean_width", "mean_width_px",
+                                 "median_width", "median_width_px", "max_width", "max_width_px",
+                                 "area_width", "area_width_px", "orientation", "tortuosity",
+                                 "elongation", "network_length", "network_length_px",
+                                 "branches", "junctions", "smooth_length",
+                                 "smooth_length_px"))
   scaled_cols <- c("length", "mean_width", "median_width", "max_width", "area_width",
                    "network_length", "smooth_length")
   for (s in c(0.1, 2.5)) {
     t <- crack_table(x, pixel_size = s)
     for (col in names(one)) {
       expected <- if (col %in% scaled_cols) one[[col]] * s else one[[col]]
+      if (col == "crack") expected <- one$crack
       expect_equal(t[[col]], expected, label = paste(col, s))
     }
     n1 <- crack_network(x)
@@ -217,7 +221,8 @@ test_that("the table, the network and the paths scale with pixel_size", {
     expect_equal(ns$length, n1$length * s)
     expect_equal(ns$mean_width, n1$mean_width * s)
     expect_identical(ns[c("crack", "branch", "start_x", "end_y", "kind")],
-                     n1[c("crack", "branch", "start_x", "end_y", "kind")])
+                     n1[c("crack", "branch", "start_x", "end_y", "kind")],
+                     ignore_attr = c("unit", "pixel_size"))
     p <- crack_paths(x, pixel_size = s)
     expect_equal(p$x, crack_paths(x)$x * s)
   }
@@ -230,16 +235,18 @@ test_that("paths come out long, with branches, or as WKT", {
   m[3, 3] <- 40
   x <- measured(m)
   long <- crack_paths(x)
-  expect_identical(names(long), c("crack", "step", "x", "y"))
+  expect_identical(names(long), c("crack", "step", "x", "y", "px", "py"))
+  expect_identical(long$px, long$y)
+  expect_identical(long$py, long$x)
   for (k in seq_along(x$crackpaths)) {
     rows <- long[long$crack == k, ]
     expect_identical(as.integer(t(cbind(rows$x, rows$y))), x$crackpaths[[k]])
     expect_identical(rows$step, seq_len(nrow(rows)))
   }
   with_branches <- crack_paths(x, branches = TRUE)
-  expect_identical(names(with_branches), c("crack", "branch", "step", "x", "y"))
+  expect_identical(names(with_branches), c("crack", "branch", "step", "x", "y", "px", "py"))
   main <- with_branches[with_branches$branch == 0L, ]
-  expect_equal(main[c("crack", "step", "x", "y")], long, ignore_attr = TRUE)
+  expect_equal(main[names(long)], long, ignore_attr = TRUE)
   net <- crack_network(x)
   expect_identical(unique(with_branches[with_branches$branch > 0, c("crack", "branch")]),
                    net[c("crack", "branch")], ignore_attr = TRUE)
@@ -272,7 +279,7 @@ test_that("summary adds the network, the density, the widest crack and width cla
   s <- summary(x)
   expect_equal(s$network_length, sum(crack_network(x)$length))
   expect_equal(s$density, s$network_length / (60 * 100))
-  expect_identical(s$widest$id, which.max(tab$max_width))
+  expect_identical(s$widest$crack, which.max(tab$max_width))
   expect_identical(s$width_classes, c(`1` = 1L, `2` = 1L, `3-5` = 1L, `over 5` = 1L))
   mm <- summary(x, pixel_size = 0.08)
   expect_identical(mm$width_classes, c(hairline = 1L, fine = 1L, medium = 1L, wide = 1L))
@@ -283,7 +290,9 @@ test_that("summary adds the network, the density, the widest crack and width cla
   # the earlier fields are still there
   expect_identical(s$cracks, 4L)
   printed <- capture.output(print(mm))
-  expect_match(printed, "network length .* in pixel_size units \\(1 pixel = 0.08\\)", all = FALSE)
+  expect_match(printed, "network length .* in mm \\(1 pixel = 0.08 mm\\)", all = FALSE)
+  expect_match(capture.output(print(summary(x, pixel_size = 0.08, unit = "px"))),
+               "network length .* in pixel_size units \\(1 pixel = 0.08\\)", all = FALSE)
   expect_match(printed, "hairline 1, fine 1, medium 1, wide 1", all = FALSE)
   for (bad in list(c(2, 1), 0, NA, "1", numeric(0)))
     expect_error(summary(x, class_limits = bad), "'class_limits' must be NULL or increasing")

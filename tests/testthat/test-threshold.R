@@ -163,7 +163,7 @@ test_that("tiny images and bare vectors are handled", {
 })
 
 test_that("what is not a numeric matrix or vector is refused, naming the argument", {
-  for (bad in list("a", data.frame(a = 1:3), array(1, c(2, 2, 3)), list(1, 2), TRUE))
+  for (bad in list("a", data.frame(a = 1:3), array(1, c(2, 2, 3, 1)), list(1, 2), TRUE))
     expect_error(auto_threshold(bad), "'image' must be a numeric matrix")
 })
 

@@ -77,7 +77,7 @@ test_that("by local thickness, straight and stepped cracks of known width measur
     expect_identical(nrow(w), 1L, label = case$what)
     path_points <- length(x$crackpaths[[1]]) / 2
     expect_identical(profiles(w)[[1]], rep(case$width, path_points), label = case$what)
-    expect_identical(c(w$mean, w$median, w$max), rep(case$width, 3), label = case$what)
+    expect_identical(c(w$mean_width, w$median_width, w$max_width), rep(case$width, 3), label = case$what)
   }
 })
 
@@ -107,9 +107,9 @@ test_that("a crack widening from 1 to 5 has the exact profile along its centre",
   d2 <- c(1, 1, 1, 1, 2, 4, 4, 5, 8, rep(9, 7))
   w <- crack_widths(x, method = "thickness")
   expect_identical(profiles(w), list(2 * sqrt(d2) - 1))
-  expect_identical(w$max, 5)
-  expect_equal(w$median, (2 * sqrt(5) - 1 + 2 * sqrt(8) - 1) / 2)
-  expect_equal(w$mean, mean(2 * sqrt(d2) - 1))
+  expect_identical(w$max_width, 5)
+  expect_equal(w$median_width, (2 * sqrt(5) - 1 + 2 * sqrt(8) - 1) / 2)
+  expect_equal(w$mean_width, mean(2 * sqrt(d2) - 1))
   expect_identical(w$area_width, nrow(cluster) / 15)
 })
 
@@ -165,14 +165,16 @@ test_that("one row per crack in the analysis's order, with its length and area w
   x <- analysed(m)
   w <- crack_widths(x)
   cracks <- matrix(x$cracks, ncol = 6, byrow = TRUE)
-  expect_identical(names(w), c("crack", "length", "mean", "median", "max", "area_width"))
+  expect_identical(names(w), c("crack", "length", "length_px", "mean_width", "mean_width_px",
+                              "median_width", "median_width_px", "max_width", "max_width_px",
+                              "area_width", "area_width_px"))
   expect_identical(w$crack, seq_len(nrow(cracks)))
   expect_identical(w$length, cracks[, 1])
   # the single pixel has length 0: no area width
   single <- which(cracks[, 2] == 1)
   expect_length(single, 1)
   expect_identical(w$area_width[single], NA_real_)
-  expect_identical(w$max[single], 1)
+  expect_identical(w$max_width[single], 1)
   expect_identical(w$area_width[-single], cracks[-single, 2] / cracks[-single, 1])
   expect_identical(lengths(profiles(w)), lengths(x$crackpaths) %/% 2L)
   # the bare list of the native call serves as well
@@ -191,7 +193,7 @@ test_that("pixel_size scales lengths and widths alike", {
   for (s in c(0.25, 3, 1e-3)) {
     scaled <- crack_widths(x, pixel_size = s)
     expect_equal(scaled$crack, one$crack)
-    for (col in c("length", "mean", "median", "max", "area_width"))
+    for (col in c("length", "mean_width", "median_width", "max_width", "area_width"))
       expect_equal(scaled[[col]], one[[col]] * s, label = paste(col, s))
     expect_equal(profiles(scaled), lapply(profiles(one), `*`, s))
   }
@@ -200,7 +202,9 @@ test_that("pixel_size scales lengths and widths alike", {
 test_that("a result without cracks gives an empty table", {
   w <- crack_widths(analysed(matrix(200, 4, 4)))
   expect_identical(nrow(w), 0L)
-  expect_identical(names(w), c("crack", "length", "mean", "median", "max", "area_width"))
+  expect_identical(names(w), c("crack", "length", "length_px", "mean_width", "mean_width_px",
+                              "median_width", "median_width_px", "max_width", "max_width_px",
+                              "area_width", "area_width_px"))
   expect_identical(profiles(w), list())
 })
 
@@ -269,8 +273,8 @@ test_that("the chord width reads a band of k rows as k, wherever the path runs i
   }
   # the 2 px band that local thickness reads as 1
   two <- analysed(draw("..........", "##########", "##########", ".........."))
-  expect_equal(crack_widths(two)$median, 2, tolerance = 0.01)
-  expect_identical(crack_widths(two, method = "thickness")$median, 1)
+  expect_equal(crack_widths(two)$median_width, 2, tolerance = 0.01)
+  expect_identical(crack_widths(two, method = "thickness")$median_width, 1)
 })
 
 test_that("on digitised bands at every angle the chord width is unbiased", {
