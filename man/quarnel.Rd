@@ -12,14 +12,23 @@ computed from their two grey values. The defaults suit photos on the usual
 \usage{
 quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
         W = NULL, max_cluster = Inf, quiet = FALSE,
-        keep.image = is.character(image), threads = quarnel_threads())
+        keep.image = TRUE, threads = quarnel_threads())
 }
 \arguments{
-  \item{image}{the grey values: a numeric or integer matrix; a logical
-    matrix, which is a mask (see Details); a plain vector together with
-    \code{W}; or the path of an image file, read as \code{\link{read_bmp}}
-    reads a BMP file. Integer values are turned into doubles. Missing values
-    are never crack pixels.}
+  \item{image}{the grey values, as one of:
+    \itemize{
+      \item a numeric (double or integer) matrix of grey values, row 1
+        being the picture's bottom row;
+      \item a logical matrix, which is a crack mask (see Details);
+      \item a plain numeric or logical vector together with \code{W};
+      \item the path of an image file, a single string: a BMP file of any
+        common kind, or a PNG, JPEG or TIFF file (through the \pkg{png},
+        \pkg{jpeg} and \pkg{tiff} packages), read with
+        \code{\link{read_image}}, which turns colour into grey.
+    }
+    Integer values are turned into doubles. Missing values are never crack
+    pixels. Anything else (a data frame, an array of colour channels) is
+    refused with a message that says how to convert it.}
   \item{threshold}{\code{"auto"} (the default), to choose the threshold
     from the image itself (see Details); or a single number: pixels whose
     grey value is below it are crack pixels. \code{NA} or \code{NaN} makes
@@ -45,8 +54,11 @@ quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
     \code{W} rows) in the attribute \code{"image"}, where
     \code{\link[=plot.quarnel]{plot}} finds it; when the automatic threshold
     flattened the image, the attribute \code{"photo"} keeps the image as it
-    was given, which \code{plot} draws. Kept by default when
-    \code{image} is a file path.}
+    was given, which \code{plot} draws. Kept by default, so that
+    \code{plot(r)} shows the photo; a matrix given is kept as it is, without a
+    copy, as long as neither it nor the result is changed.
+    \code{FALSE} keeps no image (\code{plot} then draws the clusters on a
+    blank canvas, or the image given as its \code{image} argument).}
   \item{threads}{a whole number of at least 1: the threads that the path
     searches of a large cluster may run on. The default,
     \code{\link{quarnel_threads}()}, is the number of cores this process may

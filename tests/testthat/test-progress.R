@@ -185,3 +185,27 @@ test_that("a batch shows the files done with the time left", {
   expect_match(lines[length(lines)], "^quarnel_files: 1 of 2 files .* left$")
   expect_null(quarnel:::progress_state$batch)
 })
+
+test_that("a log gets whole lines, and the searches' share gives the time left", {
+  line <- with_progress_settings(TRUE, {
+    options(width = 40, cli.width = 40)
+    quarnel:::progress_line()
+  })
+  long <- paste(rep("word", 30), collapse = " ")
+  err <- tempfile()
+  on.exit(unlink(err))
+  con <- file(err, "w")
+  sink(con, type = "message")
+  line$show(long, force = TRUE)
+  sink(type = "message")
+  close(con)
+  expect_identical(readLines(err), long)  # a file is no terminal: nothing cut
+
+  at <- function(done, sources = 100, found = 1, finished = 0)
+    list(clusters_found = found, clusters_done = finished, sources = sources,
+         sources_done = done)
+  cases <- list(list(at(0), 5, NA_real_), list(at(25), 10, 30), list(at(50, 200), 4, 12),
+                list(at(10, found = 2, finished = 2), 3, NA_real_))
+  for (case in cases)
+    expect_equal(quarnel:::searches_left(case[[1]], case[[2]]), case[[3]])
+})
