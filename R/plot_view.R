@@ -106,7 +106,7 @@ draw_scale_bar <- function(pixel_size, unit, lwd, cex, W, H) {
   label <- paste(format(length_unit), if (is.null(unit)) "units" else unit)
   graphics::segments(x0, y0, x0 + bar, y0, col = "black", lwd = lwd + 2, lend = 1)
   graphics::segments(x0, y0, x0 + bar, y0, col = "white", lwd = lwd, lend = 1)
-  graphics::text(x0 + bar / 2, y0 + graphics::strheight("M", cex = 0.8 * cex), label,
+  graphics::text(x0 + bar / 2, y0 + graphics::strheight("M", cex = 0.8 * cex), labels = label,
                  adj = c(0.5, 0), cex = 0.8 * cex, col = "black")
   invisible(length_unit)
 }

@@ -95,7 +95,7 @@ analysis_text <- function(counts) {
 searches_left <- function(n, spent) {
   if (!(n$clusters_found > n$clusters_done && n$sources > 0)) return(NA_real_)
   done <- min(n$sources_done, n$sources)
-  if (done < 1 || spent <= 0) return(NA_real_)
+  if (done < 1 || done >= n$sources || spent <= 0) return(NA_real_)
   spent / done * (n$sources - done)
 }
 

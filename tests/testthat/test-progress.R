@@ -133,7 +133,7 @@ test_that("quarnel() shows progress on stderr only when asked or interactive", {
   silent <- run(FALSE)
   unset <- run(NULL)  # the tests run non-interactively
   expect_match(shown$err, "^quarnel: scan [0-9]+% \\| cluster 1: [0-9,]+ of 3,600 sources \\[[= ]{20}\\] \\| [0-9]+s$", all = FALSE)
-  expect_match(shown$err, "^quarnel: scan [0-9]+% \\| ([0-9,]+ clusters done|cluster 1: [0-9,]+ of 3,600 sources \\[[= ]{20}\\]) \\| [0-9]+s$")
+  expect_match(shown$err, "^quarnel: scan [0-9]+% \\| ([0-9,]+ clusters done|cluster 1: [0-9,]+ of 3,600 sources \\[[= ]{20}\\]) \\| [0-9]+s(, about [0-9]+s left in this cluster)?$")
   expect_identical(silent$err, character())
   expect_identical(unset$err, character())
   expect_identical(shown$out, silent$out)
@@ -205,7 +205,7 @@ test_that("a log gets whole lines, and the searches' share gives the time left",
     list(clusters_found = found, clusters_done = finished, sources = sources,
          sources_done = done)
   cases <- list(list(at(0), 5, NA_real_), list(at(25), 10, 30), list(at(50, 200), 4, 12),
-                list(at(10, found = 2, finished = 2), 3, NA_real_))
+                list(at(10, found = 2, finished = 2), 3, NA_real_), list(at(100), 3, NA_real_))
   for (case in cases)
     expect_equal(quarnel:::searches_left(case[[1]], case[[2]]), case[[3]])
 })

@@ -286,8 +286,14 @@ test_that("plot colours each step of every path by its width, with or without cr
                        label = name)
       expect_length(steps[[k]]$col, n - 1L)
     }
-    # a legend as soon as there is a width to show
-    expect_length(drawn(rec, "legend"), if (length(x$crackpaths)) 1L else 0L)
+    # the width classes' legend as soon as there is a width to show, then
+    # the marks'
+    keys <- drawn(rec, "legend")
+    expect_length(keys, if (length(x$crackpaths)) 2L else 0L)
+    if (length(keys)) {
+      expect_identical(keys[[1]]$title, "width (pixels)")
+      expect_identical(keys[[2]]$legend, c("cluster", "start", "end"))
+    }
   }
   # the one-width case has a single class
   one <- drawn(record_drawing(plot(cases$one_width, widths = TRUE)), "segments")
