@@ -5,7 +5,8 @@
 # the threads that `threads` allows.
 quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
                           max_cluster = Inf, pixel_size = NULL, cores = 1L, cl = NULL,
-                          threads = quarnel_threads()) {
+                          threads = quarnel_threads(), keep = FALSE, columns = NULL,
+                          use_future = NULL) {
   # an empty name is no file at all: refused here, not by the reader inside
   # the batch, whose argument error would end the batch at that file
   if (!is.character(files) || anyNA(files) || !all(nzchar(files)))
@@ -18,6 +19,9 @@ quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, m
     stop("'pixel_size' must be NULL or a single positive finite number", call. = FALSE)
   settings$pixel_size <- if (!is.null(pixel_size)) as.double(pixel_size)
   cores <- check_whole(cores, "cores", lower = 1)
+  check_flag(keep, "keep")
+  settings$keep <- keep
+  settings$columns <- check_batch_columns(columns, settings$pixel_size)
   threads <- check_threads(threads)
   # the killing of workers must not need a namespace load once a time limit
   # has passed: every R evaluation then raises the limit again
@@ -26,6 +30,8 @@ quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, m
     stop("'cl' must be NULL or a cluster made by parallel::makeCluster()", call. = FALSE)
 
   files <- as.vector(files)
+  if (on_future_plan(use_future, cores, cl))
+    return(future_batch(files, settings, threads))
   # workers times threads never exceed `threads`
   workers <- if (!is.null(cl)) length(cl) else min(cores, max(1L, length(files)))
   settings$threads <- max(1L, threads %/% max(1L, workers))
@@ -45,7 +51,8 @@ quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, m
     })
   }
   progress$finish()  # socket clusters report once, at their end
-  collect_batch(files, done, scaled = !is.null(pixel_size))
+  collect_batch(files, done, scaled = !is.null(pixel_size), columns = settings$columns,
+                keep = keep)
 }
 
 # The columns a crack table gains with a pixel size: the length and the
@@ -70,12 +77,13 @@ batch_one <- function(file, settings) {
                    threads = settings$threads)
       census <- attr(r, "census")
       threshold <- attr(r, "params")$threshold
-      rows <- crack_records(r)
+      rows <- c(list(crack = seq_along(r[["crackpaths"]])), crack_records(r))
       if (!is.null(settings$pixel_size)) {
         w <- crack_widths(r, settings$pixel_size)
         rows[scaled_columns] <- list(w$length, w$mean, w$max)
       }
-      list(rows = rows, problem = NULL)
+      rows <- with_table_columns(rows, r, settings)
+      list(rows = rows, problem = NULL, result = if (isTRUE(settings$keep)) kept_result(r, file))
     },
     quarnel_file_error = function(e) list(problem = conditionMessage(e)),
     quarnel_analysis_error = function(e) {
@@ -171,13 +179,14 @@ end_jobs <- function(running) {
   invisible()
 }
 
-collect_batch <- function(files, done, scaled = FALSE) {
+collect_batch <- function(files, done, scaled = FALSE, columns = NULL, keep = FALSE) {
   n <- length(files)
   report <- data.frame(file = files, status = rep("ok", n), threshold = rep(NA_real_, n),
                        cracks = rep(NA_integer_, n), total_length = rep(NA_real_, n),
                        largest_cluster = rep(NA_integer_, n), seconds = rep(NA_real_, n),
                        stringsAsFactors = FALSE)
   parts <- vector("list", n)
+  results <- vector("list", n)
   for (i in seq_len(n)) {
     d <- done[[i]]
     if (!is.list(d) || !("seconds" %in% names(d)))
@@ -194,8 +203,9 @@ collect_batch <- function(files, done, scaled = FALSE) {
     report$cracks[i] <- length(d$rows$length)
     report$total_length[i] <- sum(d$rows$length)
     parts[[i]] <- c(list(file = rep(files[i], length(d$rows$length))), d$rows)
+    if (!is.null(d$result)) results[i] <- list(d$result)
   }
-  out <- bind_crack_rows(parts, scaled)
+  out <- bind_crack_rows(parts, scaled, columns)
   failed <- report$status != "ok"
   if (any(failed))
     warning(sprintf("%d of %d files could not be analysed and add no rows:\n%s",
@@ -203,16 +213,19 @@ collect_batch <- function(files, done, scaled = FALSE) {
             call. = FALSE)
   attr(out, "failed") <- files[failed]
   attr(out, "files") <- report
+  if (keep) attr(out, "results") <- results
   out
 }
 
 # The crack rows of several files as one data frame, with the types of the
 # columns kept when there are none.
-bind_crack_rows <- function(parts, scaled = FALSE) {
-  cols <- c("file", crack_columns, if (scaled) scaled_columns)
-  empty <- list(file = character(), length = double(), size = integer(), start_x = integer(),
-                start_y = integer(), end_x = integer(), end_y = integer(),
-                real_length = double(), mean_width = double(), max_width = double())
+bind_crack_rows <- function(parts, scaled = FALSE, columns = NULL) {
+  cols <- c("file", "crack", crack_columns, if (scaled) scaled_columns)
+  cols <- c(cols, setdiff(columns, cols))
+  empty <- c(list(file = character(), crack = integer(), length = double(), size = integer(),
+                  start_x = integer(), start_y = integer(), end_x = integer(),
+                  end_y = integer(), real_length = double(), mean_width = double(),
+                  max_width = double()), table_column_types)
   parts <- c(list(empty), parts[!vapply(parts, is.null, logical(1L))])
   out <- lapply(stats::setNames(cols, cols), function(col) unlist(lapply(parts, `[[`, col),
                                                                   use.names = FALSE))
@@ -226,19 +239,24 @@ rbind_batches <- function(...) {
   batches <- list(...)
   if (length(batches) == 1L && is.list(batches[[1L]]) && !is.data.frame(batches[[1L]]))
     batches <- batches[[1L]]
-  plain <- c("file", crack_columns)
+  plain <- c("file", "crack", crack_columns)
   ok <- vapply(batches, function(b) is.data.frame(b) && is.data.frame(attr(b, "files")) &&
                  is.character(attr(b, "failed")) &&
-                 (identical(names(b), plain) || identical(names(b), c(plain, scaled_columns))),
+                 identical(names(b)[seq_along(plain)], plain) &&
+                 all(names(b)[-seq_along(plain)] %in% c(scaled_columns, names(table_column_types))),
                logical(1L))
   if (!all(ok))
     stop(sprintf("argument %d must be a table returned by quarnel_files()", which(!ok)[1L]),
          call. = FALSE)
-  scaled <- vapply(batches, function(b) length(b) > length(plain), logical(1L))
+  scaled <- vapply(batches, function(b) "real_length" %in% names(b), logical(1L))
   if (length(unique(scaled)) > 1L)
     stop("the tables must all have been made with a 'pixel_size', or all without",
          call. = FALSE)
-  out <- bind_crack_rows(lapply(batches, function(b) as.list(b)), any(scaled))
+  if (length(unique(lapply(batches, names))) > 1L)
+    stop("the tables must all have the same columns (the same 'columns' of quarnel_files())",
+         call. = FALSE)
+  extra <- if (length(batches)) setdiff(names(batches[[1L]]), c(plain, scaled_columns))
+  out <- bind_crack_rows(lapply(batches, function(b) as.list(b)), any(scaled), extra)
   attr(out, "failed") <- unlist(lapply(batches, attr, "failed"), use.names = FALSE)
   if (is.null(attr(out, "failed"))) attr(out, "failed") <- character()
   report <- do.call(rbind, lapply(batches, attr, "files"))

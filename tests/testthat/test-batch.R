@@ -1,37 +1,3 @@
-# Small BMP files, each with its own cracks, written to a fresh folder.
-batch_fixtures <- function(dir) {
-  pictures <- list(
-    across = {
-      g <- matrix(190L, 8, 12); g[3, 2:11] <- 30L; g[6:8, 5] <- 50L; g
-    },
-    none = matrix(180L, 5, 5),
-    corner = {
-      g <- matrix(200L, 9, 6); g[cbind(1:5, 2:6)] <- 20L; g[9, 1] <- 10L; g
-    }
-  )
-  paths <- file.path(dir, paste0(names(pictures), ".bmp"))
-  for (i in seq_along(paths)) write_grey_bmp(paths[i], pictures[[i]])
-  stats::setNames(paths, names(pictures))
-}
-
-sequential_table <- function(paths, ...) {
-  parts <- lapply(paths, function(p) {
-    df <- as.data.frame(iface_quiet(quarnel(p, ...)))
-    cbind(file = rep(p, nrow(df)), df)
-  })
-  out <- do.call(rbind, unname(parts))
-  rownames(out) <- NULL
-  out
-}
-
-# The crack table alone, and the per-file table without its timings.
-cracks_only <- function(tab) {
-  attr(tab, "failed") <- NULL
-  attr(tab, "files") <- NULL
-  tab
-}
-untimed <- function(tab) attr(tab, "files")[setdiff(names(attr(tab, "files")), "seconds")]
-
 test_that("the batch table equals the files analysed one by one, on two workers too", {
   dir <- tempfile("batch")
   dir.create(dir)
@@ -42,7 +8,8 @@ test_that("the batch table equals the files analysed one by one, on two workers 
   expect_identical(unique(want$file), paths[c(1, 3)])  # the empty picture adds no rows
 
   one <- quarnel_files(files, 100, 0.01, 0.1, 0)
-  expect_identical(names(one), c("file", "length", "size", "start_x", "start_y", "end_x", "end_y"))
+  expect_identical(names(one), c("file", "crack", "length", "size", "start_x", "start_y", "end_x",
+                                "end_y"))
   expect_identical(cracks_only(one), want)
   expect_identical(attr(one, "failed"), character())
 
@@ -131,8 +98,8 @@ test_that("unreadable files add no rows, are named, and the batch goes on", {
   want <- sequential_table(ok, threshold = 100, alpha = 0.01, beta = 0.1, minSize = 0)
   expect_identical(cracks_only(tab), want)
   expect_identical(tab[tab$file == black, -1],
-                   data.frame(length = 0, size = 1L, start_x = 1L, start_y = 1L, end_x = 1L,
-                              end_y = 1L, row.names = nrow(tab)))
+                   data.frame(crack = 1L, length = 0, size = 1L, start_x = 1L, start_y = 1L,
+                              end_x = 1L, end_y = 1L, row.names = nrow(tab)))
   report <- attr(tab, "files")
   expect_identical(report$file, unname(files))
   bad <- report$file %in% c(missing_file, deep, text)
@@ -281,7 +248,7 @@ test_that("batch arguments are checked before any file is read", {
   empty <- quarnel_files(character(), 100, 0, 0, 0)
   expect_identical(nrow(empty), 0L)
   expect_identical(vapply(empty, typeof, ""),
-                   c(file = "character", length = "double", size = "integer",
+                   c(file = "character", crack = "integer", length = "double", size = "integer",
                      start_x = "integer", start_y = "integer", end_x = "integer",
                      end_y = "integer"))
   expect_identical(vapply(attr(empty, "files"), typeof, ""),
