@@ -1,9 +1,10 @@
 # Draws the README's picture of a 12-megapixel photo: the bundled road
 # photo laid out 10 x 10 times (3000 x 4000 pixels, 400 cracks), plotted
 # with the widths in mm on a 4000 x 3000 png device, then stored at a
-# fifth of its size (each 5 x 5 block averaged) as
-# man/figures/large-photo.png.  Run from the repository's root with the
-# package and png installed:  Rscript tools/make-large-figure.R
+# fifth of its size (each 5 x 5 block averaged) as the JPEG
+# man/figures/large-photo.jpg (a photo's grain makes a PNG four times as
+# large).  Run from the repository's root with the package, png and jpeg
+# installed:  Rscript tools/make-large-figure.R
 library(quarnel)
 road <- read_image(system.file("extdata", "road.bmp", package = "quarnel"))
 big <- do.call(cbind, rep(list(do.call(rbind, rep(list(road), 10))), 10))
@@ -20,4 +21,4 @@ cols <- dim(p)[2] %/% k
 small <- array(0, c(rows, cols, 3L))
 for (i in 0:(k - 1L)) for (j in 0:(k - 1L))
   small <- small + p[seq(1L + i, by = k, length.out = rows), seq(1L + j, by = k, length.out = cols), 1:3]
-png::writePNG(small / k^2, "man/figures/large-photo.png")
+jpeg::writeJPEG(small / k^2, "man/figures/large-photo.jpg", quality = 0.85)

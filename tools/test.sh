@@ -16,6 +16,13 @@ rm -f quarnel_*.tar.gz
 R CMD build "$repo"
 tarball=$(ls quarnel_*.tar.gz)
 status=0
+# the check looks for qpdf wherever inst/doc exists, to compact PDFs; the
+# vignette is HTML and there is no PDF to compact, so where qpdf is not
+# installed a command that does nothing stands in for it
+if [ -z "${R_QPDF:-}" ] && ! command -v qpdf >/dev/null 2>&1; then
+  R_QPDF=true
+  export R_QPDF
+fi
 # the incoming checks that ask CRAN's servers are skipped: CI has no network
 _R_CHECK_CRAN_INCOMING_REMOTE_=false R CMD check --as-cran --no-manual "$tarball" || status=$?
 
