@@ -60,7 +60,7 @@ void riss(int x, int y) {
   if (static_cast<unsigned>(cluster.size()) > static_cast<unsigned>(minSize)) {
     printPoints(cluster);
     progress_cluster_started(static_cast<long long>(cluster.size()));
-    longest_crack_path(cluster, static_cast<int>(cluster.size()));
+    longest_crack_path(cluster);
     progress_cluster_done();
   }
 }

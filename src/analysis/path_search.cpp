@@ -8,8 +8,8 @@
 #include "handover.h"
 #include "progress.h"
 #include "pruning.h"
-#include "search.h"
-#include "search_bench.h"
+#include "stage.h"
+#include "search_stats.h"
 #include "workers.h"
 
 std::vector<recomputed_cluster> recomputed_clusters;
@@ -23,14 +23,12 @@ using namespace longest_path;
 // The complete search from every source in cluster-list order; the path is
 // rebuilt whenever the best pair comes from the search just run.
 // False when a search reached the work bound.
-bool search_in_order(const search_mode& mode, const cluster_graph& g,
-                     const std::vector<punkt>& cluster, int n, search_space& ws,
-                     best_pair& best, std::vector<punkt>& path) {
-  for (int s = 0; s < n; ++s) {
+bool search_in_order(stage& st) {
+  for (int s = 0; s < st.n(); ++s) {
     count_searches(1);
-    if (!complete_search(mode, g, s, ws, best)) return false;
+    if (!complete_search(st.mode, st.g, s, st.ws, st.best)) return false;
     progress_source_done();
-    if (best.start == s) rebuild_path(path, best, ws, cluster, n);
+    if (st.best.start == s) rebuild_path(st);
   }
   return true;
 }
@@ -40,22 +38,21 @@ bool search_in_order(const search_mode& mode, const cluster_graph& g,
 // beats(); the winner's search then runs once more for its path.  Every
 // source is searched in every schedule, so whether one reaches the work
 // bound does not depend on the schedule.
-bool search_threaded(const search_mode& mode, const cluster_graph& g,
-                     const std::vector<punkt>& cluster, int n, search_space& ws,
-                     best_pair& best, std::vector<punkt>& path, int threads) {
+bool search_threaded(stage& st, int threads) {
+  const int n = st.n();
   std::vector<best_pair> found(static_cast<std::size_t>(threads));
   std::atomic<int> next{0};
   std::atomic<bool> tripped{false};
   run_workers(threads, [&](int worker) {
     search_space own_space(worker == 0 ? 0 : n);
-    search_space& space = worker == 0 ? ws : own_space;
+    search_space& space = worker == 0 ? st.ws : own_space;
     best_pair mine;
     for (;;) {
       const int s = next.fetch_add(1, std::memory_order_relaxed);
       if (s >= n || tripped.load(std::memory_order_relaxed)) break;
       best_pair own;
       count_searches(1);
-      if (!complete_search(mode, g, s, space, own)) {
+      if (!complete_search(st.mode, st.g, s, space, own)) {
         tripped.store(true, std::memory_order_relaxed);
         break;
       }
@@ -65,52 +62,43 @@ bool search_threaded(const search_mode& mode, const cluster_graph& g,
     found[static_cast<std::size_t>(worker)] = mine;
   });
   if (tripped.load()) return false;
-  for (const best_pair& f : found)
-    if (beats(f, best)) best = f;
-  rerun_for_path(mode, g, best, ws, path, cluster);
+  for (const best_pair& f : found) st.merge(f);
+  rerun_for_path(st);
   return true;
 }
 
-bool search_all(const search_mode& mode, const cluster_graph& g,
-                const std::vector<punkt>& cluster, int n, search_space& ws, best_pair& best,
-                std::vector<punkt>& path) {
-  const int threads = threads_for(n);
-  if (threads <= 1) return search_in_order(mode, g, cluster, n, ws, best, path);
-  return search_threaded(mode, g, cluster, n, ws, best, path, threads);
+bool search_all(stage& st) {
+  const int threads = threads_for(st.n());
+  if (threads <= 1) return search_in_order(st);
+  return search_threaded(st, threads);
 }
 
-// The stage's searches in one mode, pruned where the bounds hold.
-bool run_searches(const search_mode& mode, const cluster_graph& g,
-                  const std::vector<punkt>& cluster, int n, search_space& ws, best_pair& best,
-                  std::vector<punkt>& path) {
-  best = best_pair{};
-  path.clear();
-  if (prune_searches && can_prune(g, n))
-    return pruned_searches(mode, g, cluster, n, ws, best, path);
-  return search_all(mode, g, cluster, n, ws, best, path);
+// The stage's searches in its current mode, pruned where the bounds hold.
+bool run_searches(stage& st) {
+  st.restart();
+  if (prune_searches && can_prune(st.g)) return pruned_searches(st);
+  return search_all(st);
 }
 
 }  // namespace
 
-void longest_crack_path(const std::vector<punkt>& cluster, int n) {
+void longest_crack_path(const std::vector<punkt>& cluster) {
   cluster_graph g;
   g.build(cluster, cluster_index);
-  search_space ws(n);
-  std::vector<punkt> path;  // the path stack: its back is the top
-  best_pair best;
+  stage st(g, cluster);
 
   // A search that reaches the work bound has met equal-cost entries
   // multiplying; the whole cluster is then searched again with falling
   // float costs, so that every source sees the same rule.
-  search_mode mode = first_mode(g);
-  if (!run_searches(mode, g, cluster, n, ws, best, path)) {
-    mode.strict = true;
-    run_searches(mode, g, cluster, n, ws, best, path);
-    recomputed_clusters.push_back({cracks_handed_over() + 1, n});
+  if (!run_searches(st)) {
+    st.mode.strict = true;
+    run_searches(st);
+    recomputed_clusters.push_back({cracks_handed_over() + 1, st.n()});
   }
 
+  const best_pair& best = st.best;
   punkt start = cluster[best.start], end = cluster[best.end];
-  printCrack(best.length, n, start, end);
-  printCrackLine(path);
+  printCrack(best.length, st.n(), start, end);
+  printCrackLine(st.path);
   if (!(max_Riss_laenge > best.length)) max_Riss_laenge = best.length;
 }

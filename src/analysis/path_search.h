@@ -9,9 +9,9 @@
 #include "entry_heap.h"
 #include "state.h"
 
-// Runs the stage on a cluster of n pixels (n >= 1, in fill order) and hands
+// Runs the stage on a cluster (at least one pixel, in fill order) and hands
 // the crack to printCrack and printCrackLine.
-void longest_crack_path(const std::vector<punkt>& cluster, int n);
+void longest_crack_path(const std::vector<punkt>& cluster);
 
 // The clusters of the current scan whose searches reached the work bound
 // and were recomputed with falling float costs: the cluster's number in

@@ -5,7 +5,7 @@
 #include "hooks.h"
 #include "path_search.h"
 #include "progress.h"
-#include "search_bench.h"
+#include "search_stats.h"
 #include "state.h"
 
 void findRisse() {

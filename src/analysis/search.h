@@ -1,6 +1,5 @@
 // One least-cost search of the longest-path stage, from one source over a
-// cluster's graph, and what the stage keeps of it: the best pair, the path
-// rebuilt from the predecessors.
+// cluster's graph, and the best pair it keeps.
 #ifndef QUARNEL_ANALYSIS_SEARCH_H
 #define QUARNEL_ANALYSIS_SEARCH_H
 
@@ -14,10 +13,16 @@
 #include "crack_test.h"
 #include "hooks.h"
 #include "entry_heap.h"
-#include "search_bench.h"
+#include "search_stats.h"
 #include "state.h"
 
 namespace longest_path {
+
+// The relaxation tolerance: a popped entry is taken while its cost lies less
+// than this above the pixel's stored cost, and a step is taken when the
+// neighbour's stored cost lies more than this above the new sum.  The
+// pruning's exactness proof (pruning_bounds.cpp) counts with the same number.
+constexpr double relax_tolerance = 0.0001;
 
 // Polls for an interrupt every 2^16 popped entries, a few milliseconds of
 // work, over all the stage's searches together; one per thread.  The loops
@@ -61,7 +66,7 @@ inline bool better(float length, float dist, const best_pair& best) {
 
 // The pruning bound of one source: an entry is live while the bound on
 // the lengths of the entries its search may still accept reaches
-// `threshold` (see pruning.cpp for the proof).  An entry (cost c, length l)
+// `threshold` (see pruning_bounds.cpp for the proof).  An entry (cost c, length l)
 // is live when l - c * inv_rho >= threshold.
 struct entry_bound {
   double inv_rho = 0;
@@ -85,8 +90,8 @@ inline std::size_t count_live(const entry_heap& queue, const entry_bound& bound)
 
 // One search from s.  The best pair is updated on every entry that passes
 // the stale-entry test, on the entry's own cost and length; a step is taken
-// when the neighbour's cost lies more than 0.0001 above the unrounded double
-// sum, and the stored cost and length are rounded to float.
+// when the neighbour's cost lies more than relax_tolerance above the
+// unrounded double sum, and the stored cost and length are rounded to float.
 //
 // With Bounded, the search also counts the live entries in its queue and
 // stops when none is left: every entry it would still accept is then
@@ -104,7 +109,7 @@ inline std::size_t count_live(const entry_heap& queue, const entry_bound& bound)
 // 6.1e-5, less than the tolerance, so there the extra condition never bites.
 //
 // With stop_at >= 0 the search ends at the first accepted entry of that
-// pixel, whose predecessor chain is then final (see pruning.cpp, fact (a)).
+// pixel, whose predecessor chain is then final (see pruning_bounds.cpp, fact (a)).
 template <bool Bounded, bool Strict, class Rethreshold>
 bool search_from(const cluster_graph& g, int s, search_space& ws, best_pair& best,
                  entry_bound bound, float beaten, Rethreshold rethreshold,
@@ -134,7 +139,7 @@ bool search_from(const cluster_graph& g, int s, search_space& ws, best_pair& bes
     poller.tick();
     if (Bounded && bound.live(e.dist, e.length)) --live;
     const int u = e.node;
-    if (static_cast<double>(e.dist) < static_cast<double>(dist[u]) + 0.0001) {
+    if (static_cast<double>(e.dist) < static_cast<double>(dist[u]) + relax_tolerance) {
       if (better(e.length, e.dist, best)) {
         best.start = s;
         best.end = u;
@@ -155,7 +160,7 @@ bool search_from(const cluster_graph& g, int s, search_space& ws, best_pair& bes
       for (int k = first[u], end = first[u + 1]; k < end; ++k, diag >>= 1) {
         const int v = steps[k].to;
         const double reached = static_cast<double>(steps[k].w) + base;
-        if (static_cast<double>(dist[v]) - 0.0001 > reached &&
+        if (static_cast<double>(dist[v]) - relax_tolerance > reached &&
             (!Strict || static_cast<float>(reached) < dist[v])) {
           const float c = static_cast<float>(reached);
           const float l = static_cast<float>(length + ((diag & 1u) ? diagonal_length : 1.0));
@@ -207,23 +212,6 @@ bool search_in_mode(const search_mode& mode, const cluster_graph& g, int s, sear
 // False when the work bound was reached.
 bool complete_search(const search_mode& mode, const cluster_graph& g, int s, search_space& ws,
                      best_pair& best);
-
-// Rebuilds the path stack from the predecessors of the search that found the
-// best pair: end at the bottom, start on top.  Throws analysis_error if the
-// chain does not lead back to the start within the cluster's size.
-void rebuild_path(std::vector<punkt>& path, const best_pair& best, const search_space& ws,
-                  const std::vector<punkt>& cluster, int n);
-
-// Runs the winner's search again, up to the first accepted entry of its end,
-// and rebuilds the path from it: the searches that found the pair may have
-// run on other threads, in other working spaces.  The search is the same,
-// pop for pop, up to that entry, so it stays within the work bound.
-void rerun_for_path(const search_mode& mode, const cluster_graph& g, const best_pair& best,
-                    search_space& ws, std::vector<punkt>& path, const std::vector<punkt>& cluster);
-
-// The threads a cluster of n pixels is searched with: one below a size at
-// which starting threads costs more than it saves.
-int threads_for(int n);
 
 }  // namespace longest_path
 

@@ -17,7 +17,6 @@
 #include <stdexcept>
 #include <thread>
 
-#include "progress_hook.h"
 #include "r_api.h"
 
 // Thrown when R wanted to jump (an error, an interrupt, a time limit) during
@@ -32,12 +31,11 @@ struct native_outcome {
 // One native phase: what R may be called with while it runs.  Phases nest
 // (R code run through r_safe() may call an entry point again); each one
 // restores the phase around it when it ends, so the outer phase keeps its
-// token, its thread and its progress hook.  Plain data only: the frames
-// around a phase are left by long jumps.
+// token and its thread.  Plain data only: the frames around a phase are left
+// by long jumps.
 struct native_phase {
   SEXP token;             // resumes the jump that R wanted
   std::thread::id owner;  // the only thread that may call R
-  progress_hook progress; // see host/progress_hook.h; `function` R_NilValue when off
 };
 
 // The innermost running phase, or null outside every phase.
@@ -77,10 +75,9 @@ SEXP protected_token();
 // resumes R's jump.  The caller's frame must hold no object with a
 // destructor (R's conversions and checks belong before this call, the
 // result list after it); the protection stack is as it was on return.
-// A phase with a progress hook reports to it from the poller.
 template <class F>
-void behind_barrier(F&& body, const progress_hook& progress = progress_hook()) {
-  native_phase phase{barrier_detail::protected_token(), std::this_thread::get_id(), progress};
+void behind_barrier(F&& body) {
+  native_phase phase{barrier_detail::protected_token(), std::this_thread::get_id()};
   native_phase* const outer = current_phase;
   current_phase = &phase;
   const native_outcome outcome = run_native(body);

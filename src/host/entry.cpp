@@ -11,6 +11,7 @@
 #include "arguments.h"
 #include "barrier.h"
 #include "entry_points.h"
+#include "progress_hook.h"
 #include "result_list.h"
 #include "results.h"
 
@@ -118,7 +119,10 @@ SEXP maxriss2(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg, SEXP beta_
   W = w_value;
   H = n / W;
 
-  behind_barrier([values] { analyse(values); }, progress);
+  behind_barrier([values, &progress] {
+    const progress_scope reporting(progress);
+    analyse(values);
+  });
   warn_recomputed();
 
   Rprintf("%i cracks found\n", static_cast<int>(cracks.size()));

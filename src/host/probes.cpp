@@ -9,6 +9,7 @@
 #include "barrier.h"
 #include "arguments.h"
 #include "entry_points.h"
+#include "progress_hook.h"
 #include "r_api.h"
 
 // The bits of one step weight: gewicht(a, b, f) with the given alpha and
@@ -39,26 +40,25 @@ extern "C" SEXP quarnel_poll_probe(SEXP f, SEXP where) {
     Rf_error("'where' must be \"main\", \"worker\" or \"print\"");
   progress_hook hook;
   hook.function = f;
-  behind_barrier(
-      [&mode] {
-        if (mode == "main") {
+  behind_barrier([&mode, &hook] {
+    const progress_scope reporting(hook);
+    if (mode == "main") {
+      poll_interrupt();
+      return;
+    }
+    std::exception_ptr failure;
+    std::thread worker([&mode, &failure] {
+      try {
+        if (mode == "worker")
           poll_interrupt();
-          return;
-        }
-        std::exception_ptr failure;
-        std::thread worker([&mode, &failure] {
-          try {
-            if (mode == "worker")
-              poll_interrupt();
-            else
-              console_line("a line from a worker\n");
-          } catch (...) {
-            failure = std::current_exception();
-          }
-        });
-        worker.join();
-        if (failure) std::rethrow_exception(failure);
-      },
-      hook);
+        else
+          console_line("a line from a worker\n");
+      } catch (...) {
+        failure = std::current_exception();
+      }
+    });
+    worker.join();
+    if (failure) std::rethrow_exception(failure);
+  });
   return R_NilValue;
 }

@@ -7,6 +7,8 @@
 
 namespace {
 
+progress_scope* innermost_scope = nullptr;
+
 // The hook armed for the next analysis call: preserved while it waits.
 SEXP armed_function = nullptr;
 double armed_interval = 0.5;
@@ -69,6 +71,21 @@ extern "C" SEXP quarnel_progress_hook(SEXP function, SEXP interval) {
   return R_NilValue;
 }
 
+progress_scope::progress_scope(const progress_hook& hook)
+    : hook_(hook), phase_(current_phase), outer_(innermost_scope) {
+  innermost_scope = this;
+}
+
+progress_scope::~progress_scope() { innermost_scope = outer_; }
+
+// The running phase's hook, or null when it has none.
+progress_hook* running_hook() {
+  progress_scope* const scope = innermost_scope;
+  if (scope == nullptr || scope->phase_ != current_phase) return nullptr;
+  if (scope->hook_.function == R_NilValue) return nullptr;
+  return &scope->hook_;
+}
+
 progress_hook take_progress_hook() {
   progress_hook hook;
   hook.function = Rf_protect(armed_function != nullptr ? armed_function : R_NilValue);
@@ -80,8 +97,9 @@ progress_hook take_progress_hook() {
 }
 
 void report_progress_if_due() {
-  progress_hook& hook = current_phase->progress;
-  if (hook.function == R_NilValue) return;
+  progress_hook* const running = running_hook();
+  if (running == nullptr) return;
+  progress_hook& hook = *running;
   const auto now = std::chrono::steady_clock::now();
   if (hook.next_report == std::chrono::steady_clock::time_point()) {
     hook.next_report = now + hook.interval;
@@ -95,8 +113,9 @@ void report_progress_if_due() {
 
 void close_progress_display() {
   if (!on_phase_thread()) return;
-  progress_hook& hook = current_phase->progress;
-  if (hook.function == R_NilValue || !hook.reported) return;
+  progress_hook* const running = running_hook();
+  if (running == nullptr || !running->reported) return;
+  progress_hook& hook = *running;
   hook.reported = false;
   call_hook(hook.function, false);
 }

@@ -22,6 +22,24 @@ struct progress_hook {
   bool reported = false;                                // f(counts) has been called
 };
 
+// Makes hook the progress hook of the running phase while the scope lives:
+// made first thing inside a phase's body.  A phase nested in it (R code the
+// hook runs may enter another) reports to no hook, as the scope belongs to
+// the phase it was made in; the outer scope is restored on leaving.
+class progress_scope {
+ public:
+  explicit progress_scope(const progress_hook& hook);
+  ~progress_scope();
+  progress_scope(const progress_scope&) = delete;
+  progress_scope& operator=(const progress_scope&) = delete;
+
+ private:
+  friend progress_hook* running_hook();
+  progress_hook hook_;
+  const void* phase_;
+  progress_scope* outer_;
+};
+
 // Takes the armed hook and disarms it; a hook whose function is R_NilValue
 // when none was armed.  Leaves one protection on R's stack either way.
 progress_hook take_progress_hook();

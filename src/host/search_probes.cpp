@@ -7,6 +7,7 @@
 #include "../analysis/path_search.h"
 #include "../analysis/search.h"
 #include "../analysis/search_bench.h"
+#include "../analysis/search_stats.h"
 #include "../analysis/state.h"
 #include "../analysis/weight_check.h"
 #include "analysis_guard.h"

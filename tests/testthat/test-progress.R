@@ -180,8 +180,12 @@ test_that("a batch shows the files done with the time left", {
     display$tick()
     display$done()
   }))
-  expect_match(lines[2], paste0("^quarnel_files: 0 of 2 files \\[ {20}\\] \\| 0s \\| ",
-                                "file 1: cluster 1, [0-9,]+/3,600 sources$"))
+  # a slow machine may report the scan before the searches; every report of
+  # the running file says where it is, and the searches are reported
+  running <- grep("| file 1: ", lines, fixed = TRUE, value = TRUE)
+  prefix <- "^quarnel_files: 0 of 2 files \\[ {20}\\] \\| [0-9]+s \\| file 1: "
+  expect_match(running, paste0(prefix, "(scan [0-9]+%|cluster 1, [0-9,]+/3,600 sources)$"))
+  expect_true(any(grepl(paste0(prefix, "cluster 1, [0-9,]+/3,600 sources$"), running)))
   expect_match(lines[length(lines)], "^quarnel_files: 1 of 2 files .* left$")
   expect_null(quarnel:::progress_state$batch)
 })
