@@ -6,7 +6,9 @@
 table_column_types <- list(median_width = double(), area_width = double(),
                            orientation = double(), tortuosity = double(),
                            elongation = double(), network_length = double(),
-                           branches = integer(), mean_width = double(), max_width = double())
+                           branches = integer(), junctions = integer(),
+                           smooth_length = double(), mean_width = double(),
+                           max_width = double())
 
 check_batch_columns <- function(columns, pixel_size) {
   if (is.null(columns)) return(NULL)

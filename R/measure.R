@@ -26,7 +26,10 @@ network_table <- function(x, pixel_size) {
     kind = factor(branch_kinds[net$kind], levels = branch_kinds),
     mean_width = net$mean_width * pixel_size
   )
+  result$median_width <- net$median_width * pixel_size
+  result$max_width <- net$max_width * pixel_size
   attr(result, "pixels") <- net$pixels
+  attr(result, "junctions") <- junction_table(net$junctions, pixel_size)
   attr(result, "network_length") <- sum_by(result$length, result$crack, n)
   result
 }
@@ -49,28 +52,20 @@ crack_shape <- function(x) {
   cracks <- matrix(x$cracks, ncol = 6L, byrow = TRUE)
   len <- cracks[, 1L]
   points <- lengths(paths) %/% 2L
-  xy <- unlist(paths, use.names = FALSE)
-  group <- rep.int(seq_len(n), points)
-  # rows counted upward as read_bmp() lays them out, columns to the right
-  at <- pixel_pairs(as.double(xy))
-  up <- at[, 1L]
-  right <- at[, 2L]
-  mean_of <- function(v) sum_by(v, group, n) / points
-  mu <- mean_of(up)
-  mr <- mean_of(right)
-  du <- up - mu[group]
-  dr <- right - mr[group]
-  var_u <- mean_of(du^2)
-  var_r <- mean_of(dr^2)
-  cov_ur <- mean_of(du * dr)
-  # the principal axis, counter-clockwise from the column axis
-  angle <- 0.5 * atan2(2 * cov_ur, var_r - var_u) * 180 / pi
-  angle <- angle %% 180
+  # the principal axis of the cluster's pixels: a wide crack's path runs
+  # corner to corner and would tilt it
+  angle <- principal_axis(x$crackclusters)
   angle[points < 2L] <- NA_real_
-  chord <- sqrt((cracks[, 5L] - cracks[, 3L])^2 + (cracks[, 6L] - cracks[, 4L])^2)
+  # the path moved onto the network's centre line, whose route does not cut
+  # a wide crack's bends nor hook into its corners
+  centre <- .Call("quarnel_centre_paths", paths, x$crackclusters, PACKAGE = "quarnel")
+  smooth <- smooth_path(centre, smoothing_half(cracks))
+  chord <- smooth$chord
+  smooth <- smooth$length
   data.frame(orientation = angle,
-             tortuosity = ifelse(chord > 0, len / chord, NA_real_),
-             elongation = ifelse(len > 0, len^2 / cracks[, 2L], NA_real_))
+             tortuosity = ifelse(chord > 0, smooth / chord, NA_real_),
+             elongation = ifelse(len > 0, len^2 / cracks[, 2L], NA_real_),
+             smooth_length = smooth)
 }
 
 # The per-crack table a report is made from.
@@ -79,6 +74,7 @@ crack_table <- function(x, pixel_size = 1) {
   pixel_size <- check_pixel_size(pixel_size)
   w <- crack_widths(x, pixel_size = pixel_size)
   net <- network_table(x, pixel_size)
+  shape <- crack_shape(x)
   cracks <- matrix(x$cracks, ncol = 6L, byrow = TRUE)
   n <- nrow(cracks)
   data.frame(
@@ -89,9 +85,11 @@ crack_table <- function(x, pixel_size = 1) {
     end_x = as.integer(cracks[, 5L]), end_y = as.integer(cracks[, 6L]),
     mean_width = w$mean, median_width = w$median, max_width = w$max,
     area_width = w$area_width,
-    crack_shape(x),
+    shape[c("orientation", "tortuosity", "elongation")],
     network_length = attr(net, "network_length"),
-    branches = tabulate(net$crack, n)
+    branches = tabulate(net$crack, n),
+    junctions = tabulate(attr(net, "junctions")$crack, n),
+    smooth_length = shape$smooth_length * pixel_size
   )
 }
 

@@ -38,8 +38,16 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
 
   analysed <- NULL
   method <- NULL
+  learned <- NULL
   if (mask) {
     grey$values <- as.double(is.na(grey$values) | !grey$values)
+  } else if (inherits(params$threshold, "quarnel_detector")) {
+    auto <- detector_threshold(params$threshold, shaped_matrix(image, grey), threads)
+    grey$values <- auto$values
+    params$threshold <- auto$threshold
+    analysed <- auto$image
+    method <- auto$method
+    learned <- auto$record
   } else if (identical(params$threshold, "auto")) {
     auto <- choose_threshold(shaped_matrix(image, grey), grey)
     grey$values <- auto$values
@@ -74,6 +82,7 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
   attr(result, "call") <- cl
   attr(result, "census") <- census
   if (!is.null(method)) attr(result, "threshold_method") <- method
+  if (!is.null(learned)) attr(result, "detector") <- learned
   if (keep.image) {
     attr(result, "image") <- if (is.null(analysed)) shaped_matrix(image, grey) else analysed
     # the photo as it was, for the pictures: the flattened image that the
@@ -217,6 +226,7 @@ check_params <- function(threshold, alpha, beta, minSize) {
   if (is.null(threshold))
     stop("'threshold' must be a single number or \"auto\", not NULL", call. = FALSE)
   list(threshold = if (identical(threshold, "auto")) "auto"
+                   else if (inherits(threshold, "quarnel_detector")) check_detector(threshold)
                    else check_number(threshold, "threshold", or = " or \"auto\""),
        alpha = check_number(alpha, "alpha"),
        beta = check_number(beta, "beta"),

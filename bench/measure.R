@@ -11,7 +11,9 @@
 # within 5 % for w >= 3.  Where the phases' own digitised width (pixels per
 # length) is itself off, "ok_to_digitised" says whether the measure follows
 # it within 1 %.  Timing: median of 3 runs of crack_widths(),
-# crack_network() and the shape step, each against a 0.3 s target.
+# crack_network() and the shape step, each against a 0.3 s target.  Then
+# bench/junctions.R: drawn networks (widths at junctions, branch and junction
+# counts), tortuosity of bands and curves, orientation of wide bands.
 suppressPackageStartupMessages(library(quarnel))
 source(file.path("tests", "testthat", "helper-images.R"))
 source(file.path("tests", "testthat", "helper-measure.R"))
@@ -105,3 +107,7 @@ speed$on_target <- apply(speed[c("widths_s", "network_s", "shape_s")] <= 0.3, 1,
 cat(sprintf("measurement times, target 0.3 s each (analysis of the large image: %.1f s)\n",
             t_analysis))
 print(speed)
+
+# -- networks, tortuosity, orientation -----------------------------------------
+cat("\n")
+source(file.path("bench", "junctions.R"))

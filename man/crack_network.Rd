@@ -37,7 +37,10 @@ junction is one branch of kind \code{"loop"}.
 skeleton is shorter than the crack's width at the junction (the diameter of
 the widest disc in the cluster that covers the junction), is dropped; a
 junction left with two branches joins them into one; this repeats until
-nothing changes.  A branch between two end points shorter than the diameter
+nothing changes.  Two junctions joined by a branch shorter than 1.5 times
+the larger of their widths are one crossing that thinning split in two (an X
+at most angles other than multiples of 45 degrees): the branch between them
+becomes part of one junction of their combined degree.  A branch between two end points shorter than the diameter
 of the widest disc centred on it is the skeleton of a blob and is dropped
 too, and so is a whole network shorter than twice the diameter of the
 cluster's widest disc (the skeleton of a stain with a frayed edge), so a
@@ -52,6 +55,32 @@ about half its width, so a branch that ends in an end point is extended along
 its last direction to the centre of the last cluster pixel there.  Drawn Y,
 T, five-armed, ring and mesh cracks of widths 1, 3 and 7 pixels measure
 within 5 \% of their drawn centre-line length.
+
+\strong{Widths at junctions.}  Every pixel of the cluster belongs to the
+branch whose centre line is nearest to it (the junctions' own skeleton
+pixels to none).  A branch's chords (see \code{\link{crack_widths}}) are
+taken across the branch's own direction; a chord that runs into another
+branch's pixels, or into its own branch's pixels further along it than the
+crack is wide (the other leg of a sharp bend), is left out, and so are the
+chords within a junction's disc (the widest disc that covers it, and one
+pixel beyond) and at bends of more than about 35 degrees.  Where no chord is
+left, the widths of the branch on either side stand in.  So the chord of one
+branch never runs along a crossing branch, and a junction's disc does not
+raise \code{max_width}.
+
+\strong{Accuracy} (\file{bench/junctions.R}, run by
+\file{bench/measure.R}, on drawn T, Y, X crossings at four angle pairs,
+stars of 3 to 7 arms, 3 x 3 meshes and irregular meshes, widths 1 to 10,
+two phases each): every branch's median width is within the larger of 0.5
+pixels and 10 \% of the drawn width, its mean within 10 \% in 99 \% of the
+branches (the rest are short arms of 1- and 2-pixel stars and Ys, within
+15 \%); every crossing reads 4 branches and 1 junction, every star of k arms
+k branches and 1 junction, a 3 x 3 mesh 20 branches and 12 junctions.
+Limits: a 1-pixel crack reads up to \eqn{\sqrt{2}}{sqrt(2)} where it runs
+at 45 degrees (its digitised line has that many pixels per length); an arm
+shorter than the crack is wide at its junction is taken for a spur and
+dropped; an anti-aliased 1-pixel crack can break apart at a fixed threshold,
+and its parts are separate cracks.
 }
 \value{
 A data frame with one row per branch, crack by crack:
@@ -63,14 +92,16 @@ A data frame with one row per branch, crack by crack:
   \code{pixel_size}.}
 \item{kind}{a factor: \code{"end-end"}, \code{"end-junction"},
   \code{"junction-junction"} or \code{"loop"}.}
-\item{mean_width}{the mean chord width (see \code{\link{crack_widths}}) along
-  the branch, times \code{pixel_size}.}
-The attribute \code{"network_length"} holds each crack's total network
+\item{mean_width, median_width, max_width}{the mean, median and largest
+  chord width along the branch, taken as in \emph{Widths at junctions},
+  times \code{pixel_size}.}
+The attribute \code{"junctions"} holds the junctions as
+\code{\link{crack_junctions}} gives them.  The attribute \code{"network_length"} holds each crack's total network
 length (0 for a crack without branches), one value per crack of \code{x};
 the attribute \code{"pixels"} the skeleton pixels of every branch as
 integer vectors of row, column pairs, in the rows' order.
 }
-\seealso{\code{\link{crack_table}}, \code{\link{crack_paths}} with
+\seealso{\code{\link{crack_junctions}}, \code{\link{crack_table}}, \code{\link{crack_paths}} with
 \code{branches = TRUE}, \code{\link{plot.quarnel}} with \code{network = TRUE}.}
 \examples{
 # a Y of three arms 30 pixels long and 3 wide
@@ -86,4 +117,5 @@ x <- quarnel(m, threshold = 100, alpha = 0.01, beta = 0.1, minSize = 10,
 net <- crack_network(x)
 net
 attr(net, "network_length")   # about 90; the path alone is about 60
+attr(net, "junctions")        # one junction of degree 3
 }

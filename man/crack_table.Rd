@@ -27,13 +27,18 @@ A data frame with one row per crack, in the order of the result:
   path (see \code{\link{crack_widths}}).}
 \item{area_width}{the cluster's size over the path's length (in pixels,
   times \code{pixel_size}); \code{NA} for a single pixel.}
-\item{orientation}{the direction of the principal axis of the path's
-  pixels, in degrees counter-clockwise from the matrix's column axis y, with
+\item{orientation}{the direction of the principal axis of the crack's
+  cluster (its own pixels; a wide crack's path runs corner to corner and
+  would tilt it by up to about atan(width / length)), in degrees counter-clockwise from the matrix's column axis y, with
   rows counted upward as \code{\link{read_bmp}} lays a photo out, in
   \eqn{[0, 180)}: 0 runs along a row, 90 along a column.  \code{NA} for a
-  single pixel.}
-\item{tortuosity}{the path's length over the distance between its ends: 1
-  for a straight crack, about 1.6 for a half circle; \code{NA} when the ends
+  single pixel (path).  Straight bands up to 20 pixels wide and at least 5
+  widths long read within 1 degree of their drawn angle.}
+\item{tortuosity}{\code{smooth_length} over the distance between the ends
+  of that smoothed line: 1.00 to 1.02 for a straight band of width up to 10
+  and length at least 10 widths at every angle, \eqn{\pi/2}{pi / 2} for a
+  half circle; arcs and sine-shaped cracks read within 2 \% of their drawn
+  centre line's ratio (\file{bench/junctions.R}).  \code{NA} when the ends
   coincide.}
 \item{elongation}{the path's length over \code{area_width}, that is
   \eqn{length^2 / size}{length^2 / size} in pixels: a crack of length l and
@@ -42,14 +47,25 @@ A data frame with one row per crack, in the order of the result:
 \item{network_length}{the total length of the crack's network (see
   \code{\link{crack_network}}), side branches included.}
 \item{branches}{the number of branches of that network.}
-Only \code{length}, the widths and \code{network_length} are multiplied by
-\code{pixel_size}.
+\item{junctions}{the number of its junctions (see
+  \code{\link{crack_junctions}}).}
+\item{smooth_length}{the length of the path moved onto the network's centre
+  line (each pixel to its nearest centre-line pixel), averaged over half the
+  crack's width (\code{area_width}, at least 2 steps) either way and taken
+  along every fourth point.  \code{length} is the path's own length, in
+  steps of 1 and \eqn{\sqrt{2}}{sqrt(2)}, which reads a digital line up to
+  8 \% long and counts the corner-to-corner runs of a path in a wide crack;
+  \code{smooth_length} does neither, and its line's ends lie about a quarter
+  width inside the path's.}
+Only \code{length}, the widths, \code{network_length} and
+\code{smooth_length} are multiplied by \code{pixel_size}.
 
 Stains, oil spots and other blobs are compact: to keep the elongated cracks
 only, drop the rows of small elongation, for example
 \code{tab <- crack_table(x); tab[tab$elongation >= 5, ]}.
 }
 \seealso{\code{\link{crack_widths}}, \code{\link{crack_network}},
+\code{\link{crack_junctions}},
 \code{\link{summary.quarnel}} for the totals per image.}
 \examples{
 file <- system.file("extdata", "cracks.bmp", package = "quarnel")

@@ -45,6 +45,34 @@ bias.  On digitised straight bands of width w from 1 to 10 pixels at 0, 17,
 digitisation itself makes the band's pixel count jump).  A band of k whole
 rows reads exactly k.
 
+\strong{At junctions.}  The chord perpendicular to one branch at a junction
+runs along the crossing branch, so the chord widths stop there: the crack's
+network is found as \code{\link{crack_network}} does, every pixel of the
+cluster belongs to the branch whose centre line is nearest to it, and each
+path pixel to the branch that most path pixels within about a width of it
+belong to.  Chords are then taken across that branch's own direction; a
+chord that runs into another branch's pixels (or into its own branch's
+pixels further along it than the crack is wide, the other leg of a sharp
+bend) is left out, and so are all chords at path pixels within a junction's
+disc or at a bend of the branch; those pixels take the widths of the nearest
+measured pixels on either side along the path.  A path that lies wholly in
+a junction keeps its plain chords.  On drawn T, Y, X, star and mesh cracks
+of widths 2 to 10 pixels the mean width along the path is within 5 \% of the
+drawn width, and the largest within 25 \% (\file{bench/junctions.R}); a
+1-pixel crack reads up to \eqn{\sqrt{2}}{sqrt(2)} where it runs at 45
+degrees, as its digitised line has that many pixels per length.  The local
+thickness (below) is not changed at junctions.
+
+\strong{Limits.}  At 45 and 135 degrees the digitised band itself is
+narrower or wider than the drawn width (its pixel count jumps with the
+phase; a 3-pixel band reads 3.18 on average, within 1 \% of its own pixels
+per length); an anti-aliased crack one pixel wide breaks apart at a fixed
+threshold where its grey values stay above it, and each part is measured as
+a crack of its own: a 120-pixel line whose pixels' grey values follow their
+covered share falls at threshold 100 into 9 to 20 pieces at 10 to 30 and 60
+to 80 degrees, stays whole only at 45 degrees, and is lost where it
+straddles two rows (\file{bench/junctions.R}).
+
 \strong{Local thickness} (\code{method = "thickness"}, the measure of earlier
 versions).  The local width at a pixel p of a crack's path is the diameter
 \eqn{2r - 1} of the largest disc that lies in the crack's cluster and covers

@@ -32,7 +32,11 @@ quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
   \item{threshold}{\code{"auto"} (the default), to choose the threshold
     from the image itself (see Details); or a single number: pixels whose
     grey value is below it are crack pixels. \code{NA} or \code{NaN} makes
-    no pixel a crack pixel. Not to be given with a mask.}
+    no pixel a crack pixel; or a detector made by \code{\link{train_detector}}
+    from one's own labelled photos: the analysis then runs on the detector's
+    evidence map (\code{\link[=predict.quarnel_detector]{predict}}), dark
+    where it sees a crack, with the detector's threshold. Not to be given
+    with a mask.}
   \item{alpha, beta}{single numbers, the weight parameters (defaults 0.01
     and 0.1): a step between grey values \code{a} and \code{b} costs
     \code{f * (1 + alpha * (a + b) + beta * abs(a - b))}, \code{f} being 1
@@ -140,8 +144,12 @@ extents \code{c(W = , H = )}), \code{"params"} (a list of the
 \code{threshold} used, \code{alpha}, \code{beta} and \code{minSize}),
 \code{"call"}, \code{"census"} (the number of crack pixels, of clusters and
 the size of the largest, of all clusters whatever their size),
-\code{"threshold_method"} when the threshold was chosen automatically and,
-when kept, \code{"image"}.
+\code{"threshold_method"} when the threshold was chosen automatically,
+\code{"detector"} when a trained detector was used (a list: \code{method}
+\code{"trained"}, its \code{trees}, \code{features}, training
+\code{photos}, \code{cut}, \code{compact}, \code{threshold} and
+\code{cv_f1}; the returned \code{"image"} is then its evidence map and
+\code{"photo"} the photo) and, when kept, \code{"image"}.
 }
 \seealso{
 \code{\link{print.quarnel}} and the other methods,

@@ -21,7 +21,9 @@ rbind_batches(...)
   \item{threshold, alpha, beta, minSize, max_cluster}{the analysis
     parameters, as in \code{\link{quarnel}}; checked once before any file
     is read. With \code{threshold = "auto"} every file gets the threshold
-    chosen for it; a number serves all files.}
+    chosen for it; a number serves all files; a detector made by
+    \code{\link{train_detector}} judges every file (it is sent to each
+    worker with the settings, not with each file).}
   \item{pixel_size}{\code{NULL}, or the size of a pixel in a unit of one's
     own (a single positive number): the crack table then also gives each
     crack's length and its mean and largest width (see
@@ -46,7 +48,8 @@ rbind_batches(...)
     \code{\link{crack_table}} to add to every crack's row:
     \code{"mean_width"}, \code{"median_width"}, \code{"max_width"},
     \code{"area_width"}, \code{"orientation"}, \code{"tortuosity"},
-    \code{"elongation"}, \code{"network_length"}, \code{"branches"}; in the
+    \code{"elongation"}, \code{"network_length"}, \code{"branches"},
+    \code{"junctions"}, \code{"smooth_length"}; in the
     unit of \code{pixel_size} when one is given, as \code{crack_table} gives
     them.}
   \item{use_future}{\code{NULL} (the default) runs the batch on the

@@ -36,6 +36,7 @@ static const R_CallMethodDef call_routines[] = {
     QUARNEL_ROUTINE(quarnel_measure_widths),
     QUARNEL_ROUTINE(quarnel_network),
     QUARNEL_ROUTINE(quarnel_skeleton),
+    QUARNEL_ROUTINE(quarnel_centre_paths),
     QUARNEL_ROUTINE(quarnel_file_kind),
     QUARNEL_ROUTINE(quarnel_bmp_image),
     QUARNEL_ROUTINE(quarnel_census),
@@ -49,6 +50,8 @@ static const R_CallMethodDef call_routines[] = {
     QUARNEL_ROUTINE(quarnel_time_searches),
     QUARNEL_ROUTINE(quarnel_components),
     QUARNEL_ROUTINE(quarnel_closing),
+    QUARNEL_ROUTINE(quarnel_features),
+    QUARNEL_ROUTINE(quarnel_forest_predict),
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_quarnel(DllInfo* dll) {

@@ -11,6 +11,7 @@
 #ifndef QUARNEL_ANALYSIS_CHORDS_H
 #define QUARNEL_ANALYSIS_CHORDS_H
 
+#include <cstdint>
 #include <vector>
 
 #include "state.h"
@@ -24,9 +25,34 @@
 double ray_inside(const distance_box& box, double px, double py, double ux, double uy,
                   double max_gap);
 
+// Which branch of a network each box cell is nearest to, for chords that must
+// not run into a crossing branch: owner[c] for box cell c, -1 for a junction's
+// own cells and cells of no branch; own[k] the branch of path pixel k (-1:
+// no clipping there).
+// With `place`, a cell of the own branch whose nearest pixel lies more than
+// `reach` further along it (round a ring of length span[b] for span[b] > 0)
+// than own_place[k] (NaN: not known) counts as another branch's.
+struct chord_clip {
+  const std::vector<int>* owner = nullptr;
+  std::vector<int> own;
+  const std::vector<double>* place = nullptr;
+  const std::vector<double>* span = nullptr;
+  std::vector<double> own_place;
+  double reach = 0;
+  std::vector<std::uint8_t> skip;  // per path pixel: 1 inside a junction, no chord taken
+  std::vector<double> dir_x;       // per path pixel: the unit direction the chords
+  std::vector<double> dir_y;       // run across, (0, 0) for the path's own
+};
+
 // The mean-chord width at each point of `path`, in path order, on the box of
-// the path's cluster.  Every point must lie in the cluster.
-std::vector<double> chord_widths(const distance_box& box, const std::vector<punkt>& path);
+// the path's cluster.  Every point must lie in the cluster.  With a clip, a
+// chord that enters a cell of another branch is left out, and so are the
+// chords where the path bends by more than about 35 degrees within two
+// widths (the diagonal of a bend); a pixel whose window keeps no chord
+// (inside a junction or a bend) takes the widths of the nearest measured
+// pixels on either side along the path.
+std::vector<double> chord_widths(const distance_box& box, const std::vector<punkt>& path,
+                                 const chord_clip* clip);
 
 // The same for a cluster given by its pixels.
 std::vector<double> chord_widths(const std::vector<punkt>& cluster,

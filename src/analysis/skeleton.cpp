@@ -116,8 +116,9 @@ bool fill_small_holes(std::vector<std::uint8_t>& mask, const distance_box& box) 
 
 }  // namespace
 
-distance_box pore_free_distances(const std::vector<punkt>& cluster) {
+distance_box pore_free_distances(const std::vector<punkt>& cluster, bool* filled) {
   distance_box box = cluster_distances(cluster);
+  if (filled) *filled = false;
   // Filling the smallest pores shows the true depth of the crack around the
   // larger ones, so a few rounds settle it.
   std::vector<std::uint8_t> mask;
@@ -126,6 +127,7 @@ distance_box pore_free_distances(const std::vector<punkt>& cluster) {
     mask.resize(box.w * box.h);
     for (std::size_t c = 0; c < mask.size(); ++c) mask[c] = box.d2[c] != 0;
     if (!fill_small_holes(mask, box)) break;
+    if (filled) *filled = true;
     pixels.clear();
     for (std::size_t c = 0; c < mask.size(); ++c)
       if (mask[c])

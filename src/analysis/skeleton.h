@@ -23,8 +23,9 @@
 
 #include "widths.h"
 
-// The distances over the box of the cluster with its pores filled.
-distance_box pore_free_distances(const std::vector<punkt>& cluster);
+// The distances over the box of the cluster with its pores filled; with
+// `filled`, whether any pore was (if not, the box is the cluster's own).
+distance_box pore_free_distances(const std::vector<punkt>& cluster, bool* filled = nullptr);
 
 // The skeleton of the cluster held by `box` (cells with a distance above 0),
 // as a mask of the box's cells: 1 on the skeleton, 0 elsewhere.

@@ -23,6 +23,7 @@ SEXP quarnel_measure_widths(SEXP paths, SEXP clusters, SEXP method);
 // (host/network_entry.cpp).
 SEXP quarnel_network(SEXP clusters);
 SEXP quarnel_skeleton(SEXP clusters);
+SEXP quarnel_centre_paths(SEXP paths, SEXP clusters);
 
 // The all-format reader's BMP and file-kind helpers (image/read_image_entry.cpp).
 SEXP quarnel_file_kind(SEXP file);
@@ -52,6 +53,13 @@ SEXP quarnel_components(SEXP mask, SEXP w);
 // Internal: grey-value closing with a square, for the automatic threshold's
 // background (host/closing_entry.cpp).
 SEXP quarnel_closing(SEXP values, SEXP w, SEXP k);
+// Internal: the per-pixel features of the trained detector
+// (host/features_entry.cpp).
+SEXP quarnel_features(SEXP values, SEXP w, SEXP threads);
+// Internal: the trained detector's forest on feature rows
+// (host/forest_entry.cpp).
+SEXP quarnel_forest_predict(SEXP x, SEXP var, SEXP value, SEXP left, SEXP right,
+                            SEXP leaf, SEXP roots, SEXP threads);
 }
 
 #endif

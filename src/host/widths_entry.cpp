@@ -7,7 +7,8 @@
 // take the lists "crackpaths" and "crackclusters" of a result (integer
 // vectors of 1-based x, y pairs).  The first returns a list of double
 // vectors, the local thickness at every point of every path, in path order.
-// The second measures by `method` (1: mean chord, 2: local thickness) and
+// The second measures by `method` (1: mean chord, stopped at crossing
+// branches as the network's are, 2: local thickness) and
 // returns list(profiles, mean, median, max), the summaries made natively so
 // that an image of many small cracks costs no R loop.
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "../analysis/chords.h"
 #include "../analysis/hooks.h"
+#include "../analysis/network.h"
 #include "../analysis/widths.h"
 #include "barrier.h"
 #include "entry_points.h"
@@ -56,7 +58,7 @@ void measure(const crack_vectors* cracks, R_xlen_t n, width_measure how) {
 
 std::vector<double> chord_measure(const std::vector<punkt>& cluster,
                                   const std::vector<punkt>& path) {
-  return chord_widths(cluster, path);
+  return network_chord_widths(cluster, path);
 }
 
 // Mean, median and largest value of each profile, NA for an empty one.

@@ -84,3 +84,49 @@ count_holes <- function(on) {
   padded[-c(1, nrow(padded)), -c(1, ncol(padded))] <- on
   count_parts(!padded, rbind(c(0, 0), c(1, 0), c(-1, 0), c(0, 1), c(0, -1))) - 1L
 }
+
+# Arms of width-w strokes from a common centre c0: k arms of length `arm`,
+# the first at `rot` degrees, evenly spread (a Y for k = 3, a star beyond).
+star_strokes <- function(c0, k, arm, rot = 0) {
+  lapply(rot + (seq_len(k) - 1) * 360 / k, function(deg)
+    c(c0, c0 + arm * c(cos(deg * pi / 180), sin(deg * pi / 180))))
+}
+
+# Two strokes of half-length `arm` crossing at c0 at the angles a and b.
+cross_strokes <- function(c0, a, b, arm) {
+  lapply(c(a, b), function(deg) {
+    u <- arm * c(cos(deg * pi / 180), sin(deg * pi / 180))
+    c(c0 - u, c0 + u)
+  })
+}
+
+# A mesh of k x k cells of side `side` from corner c0, the grid points moved
+# by up to `jitter` (an irregular "alligator" pattern when above 0): strokes
+# along every cell edge.
+mesh_strokes <- function(c0, k, side, jitter = 0) {
+  at <- array(0, c(k + 1, k + 1, 2))
+  for (i in 0:k) for (j in 0:k) {
+    shift <- if (jitter > 0 && i > 0 && i < k && j > 0 && j < k) stats::runif(2, -jitter, jitter) else 0
+    at[i + 1, j + 1, ] <- c0 + side * c(i, j) + shift
+  }
+  out <- list()
+  for (i in 0:k) for (j in 0:k) {
+    if (i < k) out[[length(out) + 1]] <- c(at[i + 1, j + 1, ], at[i + 2, j + 1, ])
+    if (j < k) out[[length(out) + 1]] <- c(at[i + 1, j + 1, ], at[i + 1, j + 2, ])
+  }
+  out
+}
+
+# A crack of width w along the curve given by its centre-line points (a
+# matrix of x, y), drawn as the pixels within w / 2 of the polyline.
+curve_image <- function(pts, w, pad = 10) {
+  lo <- floor(apply(pts, 2, min) - w - pad)
+  pts <- sweep(pts, 2, lo)
+  m <- matrix(200, ceiling(max(pts[, 1]) + w + pad), ceiling(max(pts[, 2]) + w + pad))
+  strokes <- lapply(seq_len(nrow(pts) - 1), function(i) c(pts[i, ], pts[i + 1, ]))
+  # each segment as a flat-ended stroke, joints filled by discs
+  m <- draw_strokes(m, strokes, w)
+  for (i in seq_len(nrow(pts)))
+    m[(row(m) - pts[i, 1])^2 + (col(m) - pts[i, 2])^2 < (w / 2)^2] <- 40
+  m
+}

@@ -203,9 +203,9 @@ test_that("the table, the network and the paths scale with pixel_size", {
   expect_identical(names(one), c("id", "length", "size", "start_x", "start_y", "end_x", "end_y",
                                  "mean_width", "median_width", "max_width", "area_width",
                                  "orientation", "tortuosity", "elongation", "network_length",
-                                 "branches"))
+                                 "branches", "junctions", "smooth_length"))
   scaled_cols <- c("length", "mean_width", "median_width", "max_width", "area_width",
-                   "network_length")
+                   "network_length", "smooth_length")
   for (s in c(0.1, 2.5)) {
     t <- crack_table(x, pixel_size = s)
     for (col in names(one)) {
