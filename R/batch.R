@@ -103,9 +103,71 @@ batch_one <- function(file, settings) {
   outcome
 }
 
-# A cluster the caller owns is left to the caller: if the batch ends early,
-# its workers may still be running their files.
+# A cluster the caller owns is left to the caller.  Each worker gets one
+# file at a time, so that a time limit, an interrupt or a worker's failure
+# sends no more: the files still running are waited for (5 s at most) and
+# the error names the files not done.  A cluster whose nodes have no
+# connection to talk on (not made by parallel) gets its files all at once.
 on_user_cluster <- function(cl, files, settings) {
+  cons <- lapply(cl, function(node) if (is.list(node)) node$con)
+  if (!all(vapply(cons, inherits, logical(1L), "connection")))
+    return(on_cluster_at_once(cl, files, settings))
+  done <- vector("list", length(files))
+  running <- rep(0L, length(cl))  # the file index each worker holds, 0 when idle
+  next_file <- 1L
+  send <- function(k, i) {
+    serialize(list(type = "EXEC", data = list(fun = batch_one, args = list(files[i], settings),
+                                              return = TRUE, tag = i), tag = NULL), cons[[k]])
+  }
+  receive <- function(k) {
+    msg <- unserialize(cons[[k]])
+    i <- running[k]
+    running[k] <<- 0L
+    if (!isTRUE(msg$success))
+      stop(sprintf("a worker of 'cl' failed on '%s': %s", files[i], paste(msg$value, collapse = " ")),
+           call. = FALSE)
+    done[[i]] <<- msg$value
+    progress_file_done()
+  }
+  outcome <- tryCatch({
+    while (next_file <= length(files) || any(running > 0L)) {
+      for (k in which(running == 0L)) {
+        if (next_file > length(files)) break
+        send(k, next_file)
+        running[k] <- next_file
+        next_file <- next_file + 1L
+      }
+      busy <- which(running > 0L)
+      ready <- socketSelect(cons[busy], timeout = 0.1)
+      for (k in busy[ready]) receive(k)
+    }
+    NULL
+  }, error = function(e) conditionMessage(e),
+     interrupt = function(i) "the batch was interrupted")
+  if (is.null(outcome)) return(done)
+  # no more files go out; the ones running are collected while they come
+  waited_until <- proc.time()[["elapsed"]] + 5
+  repeat {
+    busy <- which(running > 0L)
+    left <- waited_until - proc.time()[["elapsed"]]
+    if (!length(busy) || left <= 0) break
+    got <- tryCatch({
+      ready <- socketSelect(cons[busy], timeout = min(left, 0.25))
+      for (k in busy[ready]) tryCatch(receive(k), error = function(e) NULL)
+      TRUE
+    }, error = function(e) FALSE, interrupt = function(i) FALSE)
+    if (!got) break
+  }
+  missing <- files[vapply(done, is.null, logical(1L))]
+  stop(outcome, sprintf("; %d of %d files not done: %s", length(missing), length(files),
+                        paste(sprintf("'%s'", missing), collapse = ", ")),
+       if (any(running > 0L))
+         sprintf(paste0("; 'cl' holds unread results of %d files still running and must be ",
+                        "stopped with parallel::stopCluster(cl)"), sum(running > 0L)),
+       call. = FALSE)
+}
+
+on_cluster_at_once <- function(cl, files, settings) {
   busy <- function(what)
     stop(what, " (the workers of 'cl' may still be busy with files of this batch)",
          call. = FALSE)

@@ -221,23 +221,26 @@ look_at_clusters <- function(grey, threshold, max_cluster, floor_pixels = 4096) 
 # The four analysis parameters, checked and in the types the native call
 # converts them from.  NA and NaN are let through where the analysis gives
 # them a defined meaning (a NaN threshold finds nothing); the threshold may
-# also be "auto".
+# also be "auto".  A weight that is not finite would void every step of the
+# search without a word, so alpha and beta must be finite.
 check_params <- function(threshold, alpha, beta, minSize) {
   if (is.null(threshold))
     stop("'threshold' must be a single number or \"auto\", not NULL", call. = FALSE)
   list(threshold = if (identical(threshold, "auto")) "auto"
                    else if (inherits(threshold, "quarnel_detector")) check_detector(threshold)
                    else check_number(threshold, "threshold", or = " or \"auto\""),
-       alpha = check_number(alpha, "alpha"),
-       beta = check_number(beta, "beta"),
+       alpha = check_number(alpha, "alpha", finite = TRUE),
+       beta = check_number(beta, "beta", finite = TRUE),
        minSize = check_whole(minSize, "minSize", lower = -.Machine$integer.max))
 }
 
-check_number <- function(x, name, or = "") {
+check_number <- function(x, name, or = "", finite = FALSE) {
   ok <- length(x) == 1L && is.null(dim(x)) &&
     (is.numeric(x) && !is.object(x) || is.logical(x) && is.na(x))
   if (!ok)
     stop(sprintf("'%s' must be a single number%s", name, or), call. = FALSE)
+  if (finite && !is.finite(x))
+    stop(sprintf("'%s' must be a single finite number, not %s", name, format(x)), call. = FALSE)
   as.double(x)
 }
 

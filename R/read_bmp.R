@@ -22,7 +22,10 @@ bmp_grey <- function(file, allow_truncated = FALSE) {
          problem = sprintf("cannot read '%s' as a 24-bit BMP file: %s", file, why))
   refusal <- file_refusal(file, path)
   if (!is.null(refusal$why)) return(failure(refusal$why))
+  refused <- bmp_size_refusal(readBin(path, "raw", 26L))
+  if (!is.null(refused)) return(failure(refused))
   layout <- rbmp_layout(path)
+  if (!is.null(layout$far)) return(failure(layout$far))
   short <- !is.null(layout) && refusal$size < layout$needed
   if (short && !allow_truncated) return(failure(truncation_text(refusal$size, layout$needed)))
 
@@ -68,6 +71,12 @@ rbmp_layout <- function(path) {
   iw <- abs(wf)
   ih <- abs(hf)
   if (iw * ih == 0 || iw * ih > 2^31 - 1) return(NULL)
+  # rbmp takes the offset as signed and would read the header as pixels
+  offset <- sum(b[10 + 1:4] * 256^(0:3))
+  if (offset >= 2^31)
+    return(list(far = sprintf(paste(
+      "its pixel data starts at byte %.0f, beyond the 2147483647 bytes rbmp can seek to;",
+      "read_image() reads it"), offset)))
   start <- max(field(10), 0)
   row_bytes <- 3 * iw + iw %% 4
   list(start = start, iw = iw, ih = ih, top_down = wf < 0 || hf < 0, row_bytes = row_bytes,

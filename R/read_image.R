@@ -7,15 +7,56 @@ read_image <- function(file, allow_truncated = FALSE) {
   refusal <- file_refusal(file, path)
   if (!is.null(refusal$why)) fail(refusal$why)
   format <- image_format(readBin(path, "raw", 16L))
-  # png, jpeg and tiff get the file's bytes, never its name: jpeg and tiff
-  # leave the file open when they fail on it
-  bytes <- function() readBin(path, "raw", refusal$size)
-  switch(format$kind,
-    bmp = read_any_bmp(file, path, allow_truncated, fail),
-    png = from_channels(read_with("png", function() png::readPNG(bytes()), format, fail)),
-    jpeg = from_channels(read_with("jpeg", function() jpeg::readJPEG(bytes()), format, fail)),
-    tiff = from_channels(read_with("tiff", function() tiff::readTIFF(bytes()), format, fail)),
-    fail(format$name))
+  if (format$kind == "bmp") {
+    refused <- bmp_size_refusal(readBin(path, "raw", 26L))
+    if (!is.null(refused)) fail(refused)
+    return(read_any_bmp(file, path, allow_truncated, fail))
+  }
+  if (format$kind == "other") fail(format$name)
+  package <- format$kind
+  if (!has_package(package))
+    fail(sprintf("%s: install the package '%s' to read it", format$name, package))
+  bytes <- readBin(path, "raw", refusal$size)
+  header <- switch(format$kind, png = png_header(bytes), jpeg = jpeg_header(bytes),
+                   tiff = tiff_header(bytes))
+  if (!is.null(header$strips) && allow_truncated)
+    return(read_cut_tiff(file, bytes, header$strips, format, fail))
+  if (!is.null(header$why)) fail(damage_text(format, header$why, header$truncated, allow_truncated))
+  # png gets the file's name: on bytes it can be led past their end, and on
+  # a name it closes the file when it fails; jpeg and tiff get the bytes,
+  # since they leave the file open when they fail on it
+  read <- switch(format$kind,
+    png = { rm(bytes); function() png::readPNG(path) },
+    jpeg = function() jpeg::readJPEG(bytes),
+    tiff = function() tiff::readTIFF(bytes))
+  from_channels(read_with(format$kind, read, format, function(why, truncated = FALSE)
+    fail(damage_text(format, why, truncated, allow_truncated))))
+}
+
+# What is wrong with a file; a cut PNG, JPEG or compressed TIFF is refused
+# even with allow_truncated, which cannot tell its missing pixels.
+damage_text <- function(format, why, truncated, allow_truncated) {
+  text <- paste0(format$name, " that is damaged: ", why)
+  if (truncated && allow_truncated)
+    text <- paste0(text, "; allow_truncated = TRUE cannot tell which pixels of such a file ",
+                   "are missing (it can in BMP files and in uncompressed TIFF strips)")
+  text
+}
+
+# An uncompressed TIFF whose strips run past the end: the bytes it lacks
+# are given as zeros to the decoder, and every pixel with a byte at or past
+# the end becomes NA.
+read_cut_tiff <- function(file, bytes, strips, format, fail) {
+  bytes <- c(bytes, raw(strips$needed - length(bytes)))
+  grey <- from_channels(read_with("tiff", function() tiff::readTIFF(bytes), format, fail))
+  rm(bytes)
+  if (!identical(dim(grey), as.integer(c(strips$height, strips$width))))
+    fail(paste(format$name, "that is damaged: it is cut, and its decoded size differs from its tags"))
+  grey[!tiff_present(strips)] <- NA_integer_
+  warning(sprintf(
+    "'%s' is truncated: it has %.0f of the %.0f bytes its pixel data needs; %d pixels are NA",
+    file, strips$size, strips$needed, sum(is.na(grey))), call. = FALSE)
+  grey
 }
 
 # What a file looks like by its first bytes: one of the formats read, or
@@ -72,11 +113,36 @@ image_format <- function(magic) {
 }
 
 # Reads through a suggested package, naming it when it is not installed.
+# What the library writes to the console (libjpeg's notes on corrupt or
+# missing data) is caught: any such note refuses the file.
 read_with <- function(package, read, format, fail) {
-  if (!has_package(package))
-    fail(sprintf("%s: install the package '%s' to read it", format$name, package))
-  tryCatch(read(), error = function(e)
+  got <- tryCatch(console_caught(read), error = function(e)
     fail(sprintf("%s that %s could not decode: %s", format$name, package, conditionMessage(e))))
+  if (length(got$said)) {
+    said <- paste(unique(trimws(got$said[nzchar(trimws(got$said))])), collapse = "; ")
+    fail(sprintf("%s reports it damaged: %s", package, said),
+         truncated = grepl("premature end", said, ignore.case = TRUE))
+  }
+  got$value
+}
+
+# The value of read() and the lines it wrote to the message stream, which
+# is then given back to whatever held it before.
+console_caught <- function(read) {
+  said <- character()
+  con <- textConnection("said", "w", local = TRUE)
+  held <- sink.number(type = "message")
+  sink(con, type = "message")
+  diverted <- TRUE
+  restore <- function() if (diverted) {
+    diverted <<- FALSE
+    sink(if (held == 2L) NULL else getConnection(held), type = "message")
+    close(con)  # flushes a last line without its newline into `said`
+  }
+  on.exit(restore())
+  value <- read()
+  restore()
+  list(value = value, said = said)
 }
 
 # Channels on 0-1, as png, jpeg and tiff return them ([rows, columns] or
@@ -87,22 +153,34 @@ read_with <- function(package, read, format, fail) {
 # mean of red, green and blue.  Grey and grey + alpha take their grey
 # channel; alpha is ignored.
 from_channels <- function(a) {
+  d <- dim(a)
+  rows <- d[1]
+  cols <- d[2]
+  grey <- matrix(0L, rows, cols)
+  # a TIFF of floats may hold values off 0-1, which are clamped
+  # (min and max look at the array in place; range() would copy it)
+  clamp <- !suppressWarnings(min(a, na.rm = TRUE) >= 0 && max(a, na.rm = TRUE) <= 1)
+  if (rows == 0L || cols == 0L) return(grey)
   to_255 <- function(v) {
     v <- round(v * 255)
-    v[v < 0] <- 0
-    v[v > 255] <- 255
+    if (clamp) v <- pmin(pmax(v, 0), 255)
+    storage.mode(v) <- "integer"
+    dim(v) <- c(rows, length(v) %/% rows)
     v
   }
-  d <- dim(a)
-  if (length(d) == 2L) {
-    grey <- to_255(a)
-  } else if (d[3] <= 2L) {
-    grey <- to_255(a[, , 1])
-  } else {
-    grey <- (to_255(a[, , 1]) + to_255(a[, , 2]) + to_255(a[, , 3])) %/% 3
+  flip <- rows:1
+  # a few columns at a time, so that the working copies stay small beside
+  # the decoder's array and the result
+  step <- max(1L, (2^18) %/% max(rows, 1L))
+  for (from in seq(1L, cols, by = step)) {
+    j <- from:min(cols, from + step - 1L)
+    g <- if (length(d) == 2L) to_255(a[, j, drop = FALSE])
+         else if (d[3] <= 2L) to_255(a[, j, 1L, drop = FALSE])
+         else (to_255(a[, j, 1L, drop = FALSE]) + to_255(a[, j, 2L, drop = FALSE]) +
+                 to_255(a[, j, 3L, drop = FALSE])) %/% 3L
+    grey[, j] <- g[flip, , drop = FALSE]
   }
-  grey <- matrix(as.integer(grey), d[1], d[2])
-  grey[rev(seq_len(d[1])), , drop = FALSE]
+  grey
 }
 
 # A BMP of any common kind through the package's own decoder.

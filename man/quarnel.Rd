@@ -37,7 +37,7 @@ quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
     evidence map (\code{\link[=predict.quarnel_detector]{predict}}), dark
     where it sees a crack, with the detector's threshold. Not to be given
     with a mask.}
-  \item{alpha, beta}{single numbers, the weight parameters (defaults 0.01
+  \item{alpha, beta}{single finite numbers, the weight parameters (defaults 0.01
     and 0.1): a step between grey values \code{a} and \code{b} costs
     \code{f * (1 + alpha * (a + b) + beta * abs(a - b))}, \code{f} being 1
     for a step along a row or column and the square root of 2 for a diagonal

@@ -75,8 +75,14 @@ report, and the other files are analysed as usual. Any other condition (a
 time limit set with \code{\link{setTimeLimit}}, an interrupt, an error in a
 handler of the caller's) ends the batch at once: the worker processes the
 batch started itself are killed first. The workers of a cluster given as
-\code{cl} belong to the caller and are left alone; the error then says that
-they may still be busy.
+\code{cl} belong to the caller and are left alone: each gets one file at a
+time, so that once the batch ends no more files go out; the results of the
+files still running are waited for, 5 seconds at most, and the error names
+the files not done. A worker still busy after that holds an unread result,
+and the error says that \code{cl} must then be stopped with
+\code{parallel::stopCluster(cl)}. (A cluster whose nodes are not
+connections, as \pkg{parallel}'s are, gets all its files at once; the
+error then says that its workers may still be busy.)
 
 \strong{On a future plan} the files are sent with
 \code{future.apply::future_lapply()}, each worker analysing its files as

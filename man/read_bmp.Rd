@@ -34,7 +34,10 @@ A file is needed up to the last byte of its last row's pixels: the
 pixel-data offset plus (height - 1) times the stored row length plus 3 times
 the width (the last row's alignment bytes are not needed).  A shorter file
 is refused, with both sizes in the message, from a look at its header
-before anything is allocated.
+before anything is allocated.  So is a header declaring more pixels than
+\code{getOption("quarnel.max_pixels")} (see \code{\link{read_image}}), and
+a pixel-data offset of 2^31 or more, which \code{rbmp} takes as negative
+(\code{read_image} reads such a file).
 
 For BMP files of other depths, and PNG, JPEG or TIFF files, see
 \code{\link{read_image}}.

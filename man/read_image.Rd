@@ -16,7 +16,11 @@ read_image(file, allow_truncated = FALSE)
   \item{allow_truncated}{\code{TRUE} reads a BMP file that ends before its
     pixel data does, with every pixel that has a byte at or past the end of
     the file as \code{NA} (and a warning saying how many); \code{FALSE}, the
-    default, refuses such a file.}
+    default, refuses such a file.  So it reads a TIFF file whose
+    uncompressed strips run past the end of the file, with every pixel that
+    has a byte at or past the end as \code{NA}.  A cut PNG, JPEG or
+    compressed TIFF file is refused either way, saying so: which of its
+    pixels are missing cannot be told.}
 }
 \details{
 BMP files are read by the package's own decoder: 1-, 4- and 8-bit palettes,
@@ -30,6 +34,30 @@ beyond the palette is black.
 PNG, JPEG and TIFF files are read with the packages \pkg{png}, \pkg{jpeg}
 and \pkg{tiff}, which must be installed for that format; an error names the
 package to install.  Of a TIFF file with several images, the first is read.
+Before a decoder sees the file, its structure is checked: a PNG file's
+chunks must lie inside the file, its IHDR chunk must pass its CRC and hold
+a valid size, bit depth and colour type, and it must have image data (IDAT)
+and an end (IEND); a JPEG file's segments up to its first scan must lie
+inside the file, a frame header must give its size, and the image data
+must end with an EOI marker; a TIFF file's first image directory must lie
+inside the file, and so must every strip or tile it names.  A TIFF file
+with one plane per channel (planar configuration 2) or more than 4 samples
+per pixel is refused.  A note that a decoder writes to the console (libjpeg's
+\dQuote{Corrupt JPEG data}, \dQuote{Premature end of JPEG file}) is caught
+and refuses the file; nothing is printed.
+
+A TIFF file of floating-point samples is taken as holding values on 0 to 1,
+as the \pkg{tiff} package returns them: each becomes \code{round(v * 255)},
+clamped to 0 to 255; a NaN sample gives \code{NA}.
+
+The pixel limit: a file whose header declares more pixels than
+\code{getOption("quarnel.max_pixels")} (by default 120 million, which lets
+the 100-megapixel photos of medium-format cameras through) is refused
+before anything is decoded, with the size, the limit and the option in the
+message.  A PNG, JPEG or TIFF read takes at most about 12 bytes per channel
+and pixel plus 6 per pixel (18 for a grey file, 42 for RGB), plus the
+file's own bytes for JPEG and TIFF: the packages return doubles, which are
+turned into the integer matrix a few columns at a time.
 
 Grey rule: every colour channel is brought to 0 to 255 first.  A channel of
 \eqn{n} bits with value \eqn{v} becomes \eqn{round(v \cdot 255 / (2^n -
@@ -54,8 +82,9 @@ file, a missing package, or a format that is not read (named by the file's
 first bytes, for example \code{"a GIF: not supported"}).
 }
 \value{An integer matrix of grey values, with the picture's height as its
-  number of rows; \code{NA} only for missing pixels of a truncated BMP file
-  read with \code{allow_truncated = TRUE}.}
+  number of rows; \code{NA} only for missing pixels of a truncated BMP or
+  uncompressed TIFF file read with \code{allow_truncated = TRUE}, and for NaN samples of a
+  floating-point TIFF file.}
 \seealso{\code{\link{read_bmp}} for 24-bit BMP files only;
   \code{\link{quarnel}}, which analyses the matrix.}
 \examples{

@@ -161,3 +161,46 @@ golden_run <- function(case) {
                     case$beta, case$minSize, PACKAGE = "quarnel"))
   list(result = result, lines = lines)
 }
+
+# PNG files drawn chunk by chunk, with their CRCs, for damage the tests
+# choose byte by byte.
+png_chunk <- function(type, data) {
+  be32 <- function(v) as.raw(v %/% 256^(3:0) %% 256)
+  body <- c(charToRaw(type), data)
+  c(be32(length(data)), body, be32(quarnel:::crc32(body)))
+}
+png_ihdr <- function(width, height, depth, colour, interlace = 0) {
+  be32 <- function(v) as.raw(v %/% 256^(3:0) %% 256)
+  png_chunk("IHDR", c(be32(width), be32(height), as.raw(c(depth, colour, 0, 0, interlace))))
+}
+png_with_chunks <- function(chunks) {
+  c(as.raw(c(0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A)), unlist(chunks))
+}
+
+# A little-endian TIFF of 8-bit samples drawn tag by tag: one strip per
+# plane, its pixel bytes given whole (`pixels`), `cut` bytes taken off the end.
+tiff_bytes <- function(width, height, samples = 1, planar = 1, pixels = NULL, cut = 0) {
+  le <- function(v, n) as.raw(v %/% 256^(seq_len(n) - 1) %% 256)
+  planes <- if (planar == 2) samples else 1
+  if (is.null(pixels)) pixels <- as.raw(seq_len(width * height * samples) %% 256)
+  strip <- length(pixels) / planes
+  tags <- list(c(256, 4, 1, width), c(257, 4, 1, height), c(258, 3, 1, 8), c(259, 3, 1, 1),
+               c(262, 3, 1, if (samples >= 3) 2 else 1), c(273, 4, planes, NA),
+               c(277, 3, 1, samples), c(278, 4, 1, height), c(279, 4, planes, NA),
+               c(284, 3, 1, planar))
+  ifd_size <- 2 + 12 * length(tags) + 4
+  arrays <- 8 + ifd_size
+  data_at <- arrays + if (planes > 1) 8 * planes else 0
+  offsets <- data_at + (seq_len(planes) - 1) * strip
+  entry <- function(t) {
+    value <- if (t[1] == 273) offsets else if (t[1] == 279) rep(strip, planes) else t[4]
+    field <- if (length(value) == 1) le(value, 4)
+             else le(if (t[1] == 273) arrays else arrays + 4 * planes, 4)
+    c(le(t[1], 2), le(t[2], 2), le(t[3], 4), field)
+  }
+  out <- c(as.raw(c(0x49, 0x49, 0x2A, 0)), le(8, 4), le(length(tags), 2),
+           unlist(lapply(tags, entry)), le(0, 4))
+  if (planes > 1) out <- c(out, unlist(lapply(offsets, le, 4)), unlist(lapply(rep(strip, planes), le, 4)))
+  out <- c(out, pixels)
+  out[seq_len(length(out) - cut)]
+}

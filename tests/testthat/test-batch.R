@@ -200,9 +200,85 @@ test_that("a cluster the caller owns is left running, and the error says so", {
     assign("read_image", function(file, ...) stop("the worker broke"), envir = ns)
   })
   err <- expect_error(quarnel_files(paths, 100, cl = cl), "the worker broke")
-  expect_match(conditionMessage(err), "the workers of 'cl' may still be busy", fixed = TRUE)
+  expect_match(conditionMessage(err), sprintf("a worker of 'cl' failed on '%s'", paths[1]),
+               fixed = TRUE)
+  expect_match(conditionMessage(err), "3 of 3 files not done", fixed = TRUE)
   # the cluster is still the caller's, and still answers
   expect_identical(parallel::clusterEvalQ(cl, 1 + 1), list(2))
+})
+
+# Workers whose reader first sleeps, so that a file takes `seconds`.
+slow_workers <- function(cl, seconds) {
+  parallel::clusterCall(cl, function(seconds) {
+    ns <- asNamespace("quarnel")
+    read <- get("read_image", envir = ns)
+    unlockBinding("read_image", ns)
+    assign("read_image", function(file, ...) {
+      Sys.sleep(seconds)
+      read(file, ...)
+    }, envir = ns)
+    NULL
+  }, seconds)
+}
+
+test_that("on the caller's cluster a time limit sends no more files and names those not done", {
+  skip_on_os("windows")
+  dir <- tempfile("batch")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE))
+  one <- batch_fixtures(dir)[["across"]]
+  paths <- file.path(dir, sprintf("f%d.bmp", 1:6))
+  file.copy(rep(one, 6), paths)
+  limited <- function(cl) {
+    tryCatch({
+      setTimeLimit(elapsed = 0.3, transient = TRUE)
+      quarnel_files(paths, 100, cl = cl)
+    }, error = function(e) conditionMessage(e), finally = setTimeLimit())
+  }
+  clusters <- list(socket = function() parallel::makePSOCKcluster(2),
+                   forked = function() parallel::makeForkCluster(2))
+  for (kind in names(clusters)) {
+    cl <- clusters[[kind]]()
+    slow_workers(cl, 0.6)
+    started <- proc.time()[["elapsed"]]
+    said <- limited(cl)
+    # the two files running were waited for; the other four never went out
+    expect_lt(proc.time()[["elapsed"]] - started, 3)
+    expect_match(said, "time limit", info = kind)
+    expect_match(said, sprintf("4 of 6 files not done: %s",
+                               paste(sprintf("'%s'", paths[3:6]), collapse = ", ")),
+                 fixed = TRUE, info = kind)
+    expect_false(grepl("unread results", said), info = kind)
+    # nothing is left unread: the cluster answers its next call
+    expect_identical(parallel::clusterEvalQ(cl, 1 + 1), list(2, 2), info = kind)
+    # an interrupt ends the batch the same way
+    if (kind == "socket" && !identical(Sys.getenv("QUARNEL_CHECKER"), "valgrind")) {
+      me <- Sys.getpid()
+      signal <- parallel::mcparallel({
+        Sys.sleep(0.3)
+        tools::pskill(me, tools::SIGINT)
+      })
+      said <- tryCatch(quarnel_files(paths, 100, cl = cl), error = function(e) conditionMessage(e),
+                       interrupt = function(i) "an interrupt the batch let through")
+      parallel::mccollect(signal)
+      expect_match(said, "the batch was interrupted; 4 of 6 files not done", fixed = TRUE)
+      expect_identical(parallel::clusterEvalQ(cl, 1 + 1), list(2, 2))
+    }
+    parallel::stopCluster(cl)
+  }
+  # a file that outlasts the wait is left running, and the caller told
+  skip_if(under_checker(), "waits 5 s")
+  cl <- parallel::makePSOCKcluster(1)
+  pid <- parallel::clusterCall(cl, Sys.getpid)[[1]]
+  on.exit({
+    tools::pskill(pid, tools::SIGKILL)
+    try(parallel::stopCluster(cl), silent = TRUE)
+  }, add = TRUE)
+  slow_workers(cl, 30)
+  said <- limited(cl)
+  expect_match(said, "6 of 6 files not done", fixed = TRUE)
+  expect_match(said, paste("'cl' holds unread results of 1 files still running and must be",
+                           "stopped with parallel::stopCluster(cl)"), fixed = TRUE)
 })
 
 test_that("rbind_batches binds the tables of several batches, attributes and all", {

@@ -35,6 +35,12 @@ test_that("bad arguments are refused in R with messages naming the argument", {
     list(quote(quarnel(m, TRUE, 0, 0, 0)), "'threshold' must be a single number"),
     list(quote(quarnel(m, 100, list(0), 0, 0)), "'alpha' must be a single number"),
     list(quote(quarnel(m, 100, 0, 1:2, 0)), "'beta' must be a single number"),
+    list(quote(quarnel(m, 100, NA, 0, 0)), "'alpha' must be a single finite number, not NA"),
+    list(quote(quarnel(m, 100, NaN, 0, 0)), "'alpha' must be a single finite number, not NaN"),
+    list(quote(quarnel(m, 100, Inf, 0, 0)), "'alpha' must be a single finite number, not Inf"),
+    list(quote(quarnel(m, 100, 0, NA_real_, 0)), "'beta' must be a single finite number, not NA"),
+    list(quote(quarnel(m, 100, 0, NaN, 0)), "'beta' must be a single finite number, not NaN"),
+    list(quote(quarnel(m, 100, 0, -Inf, 0)), "'beta' must be a single finite number, not -Inf"),
     list(quote(quarnel(m, 100, 0, 0, 2.5)), "'minSize' must be a single whole number"),
     list(quote(quarnel(m, 100, 0, 0, NA)), "'minSize' must be a single whole number"),
     list(quote(quarnel(m, 100, 0, 0, 1e10)), "'minSize' must be a single whole number"),
@@ -53,6 +59,19 @@ test_that("bad arguments are refused in R with messages naming the argument", {
   }
 })
 
+
+test_that("a weight that is not finite is refused by quarnel() alone", {
+  m <- two_cracks()
+  # the threshold keeps its meaning of NA and NaN: no crack pixel
+  for (t in list(NA, NaN)) {
+    r <- iface_quiet(quarnel(m, t, 0.01, 0.1, 0))
+    expect_identical(r$cracks, numeric(0))
+  }
+  # the native entry still takes a NaN weight: the search takes no step
+  r <- native(as.vector(t(m)), ncol(m), 100, NA_real_, 0.1, 0)
+  expect_length(r$cracks, 6 * 2)
+  expect_true(all(r$cracks[seq(1, length(r$cracks), 6)] == 0))
+})
 
 test_that("a bad call prints nothing: the checks run before the analysis", {
   expect_silent(try(quarnel(two_cracks(), 100, 0, 0, 1.5), silent = TRUE))

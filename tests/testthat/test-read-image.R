@@ -160,10 +160,18 @@ test_that("a format whose package is missing names the package to install", {
   skip_if_not_installed("png")
   path <- bytes_file(as.raw(c(0x89, 0x50, 0x4E, 0x47, 0x0D, 0x0A, 0x1A, 0x0A, 1, 2)), ".png")
   expect_match(conditionMessage(file_error(read_image(path))),
+               "a PNG file that is damaged: the file ends inside a chunk header", fixed = TRUE)
+  # sound chunks around image data that is no zlib stream
+  path <- bytes_file(png_with_chunks(list(png_ihdr(3, 2, 8, 0), png_chunk("IDAT", as.raw(1:9)),
+                                          png_chunk("IEND", raw(0)))), ".png")
+  expect_match(conditionMessage(file_error(read_image(path))),
                "a PNG file that png could not decode", fixed = TRUE)
 })
 
 test_that("BMP headers the decoder cannot take are refused in words, before any allocation", {
+  # the decoder's own words, with the pixel limit lifted
+  old <- options(quarnel.max_pixels = Inf)
+  on.exit(options(old))
   pic <- colours
   kind <- function(...) bmp_kind_bytes(pic, ...)
   with_u32 <- function(bytes, at, v) {
@@ -303,7 +311,10 @@ test_that("a file shorter than its pixel data is refused with both sizes, or rea
                  "the file is truncated: it has 74 bytes, its pixel data needs 75", fixed = TRUE)
   expect_identical(attr(tab, "failed"), short)
   # a 54-byte file declaring 1 x (2^31 - 1) pixels is refused from its header alone
+  # (with the pixel limit lifted, which would refuse it first)
   huge <- raw_fixture(bmp_bytes(matrix(1, 1, 1), fields = list(width = 2^31 - 1), keep = 54))
+  old <- options(quarnel.max_pixels = Inf)
+  on.exit(options(old), add = TRUE)
   for (read in readers)
     expect_match(conditionMessage(file_error(read(huge))),
                  "it has 54 bytes, its pixel data needs 6442450995", fixed = TRUE)
@@ -397,4 +408,18 @@ test_that("no file stays open after a file that cannot be read", {
     }
   }
   expect_identical(open_handles(), before)
+})
+
+test_that("read_bmp() refuses a pixel-data offset rbmp would take as negative", {
+  for (offset in c(2^31, 2^32 - 1)) {
+    path <- bytes_file(bmp_bytes(colours, fields = list(offset = offset)))
+    e <- file_error(read_bmp(path))
+    expect_s3_class(e, "quarnel_file_error")
+    expect_match(conditionMessage(e), sprintf(
+      "its pixel data starts at byte %.0f, beyond the 2147483647 bytes rbmp can seek to", offset),
+      fixed = TRUE)
+  }
+  # below 2^31 the offset still reaches rbmp, which finds the file short
+  e <- file_error(read_bmp(bytes_file(bmp_bytes(colours, fields = list(offset = 2^31 - 1)))))
+  expect_match(conditionMessage(e), "the file is truncated", fixed = TRUE)
 })
