@@ -23,12 +23,8 @@ if [ -z "${R_QPDF:-}" ] && ! command -v qpdf >/dev/null 2>&1; then
   R_QPDF=true
   export R_QPDF
 fi
-# the incoming checks that ask CRAN's servers are skipped: CI has no network.
-# The shared object is stripped of its debug information when installed, as
-# CRAN's own check machines do: R's default -g would otherwise make the
-# installed size NOTE about debug data, not about the package.
-_R_CHECK_CRAN_INCOMING_REMOTE_=false R CMD check --as-cran --no-manual \
-  --install-args=--strip "$tarball" || status=$?
+# the incoming checks that ask CRAN's servers are skipped: CI has no network
+_R_CHECK_CRAN_INCOMING_REMOTE_=false R CMD check --as-cran --no-manual "$tarball" || status=$?
 
 log=quarnel.Rcheck/tests/testthat.Rout
 [ -f "$log" ] || log=quarnel.Rcheck/tests/testthat.Rout.fail
