@@ -111,3 +111,28 @@ source_copy() {
     --exclude='*.tar.gz' --exclude='fuzz/build' -cf - . | tar -C "$dir" -xf -
   echo "$dir"
 }
+
+# run_suite_shards CMD...: runs CMD (an R invocation of .ci/run-suite.R that
+# takes the shard "k/n" as its last argument) once per shard, all at once,
+# one shard per core (at most 4, or $QUARNEL_CHECK_SHARDS).  Prints each
+# shard's log in turn and fails when any shard failed.
+run_suite_shards() {
+  local n k status=0 logs
+  n=${QUARNEL_CHECK_SHARDS:-$(nproc 2>/dev/null || echo 1)}
+  [ "$n" -le 4 ] || n=4
+  [ "$n" -ge 1 ] || n=1
+  logs=$(mktemp -d)
+  for k in $(seq 1 "$n"); do
+    "$@" "$k/$n" >"$logs/$k.log" 2>&1 &
+    echo $! >"$logs/$k.pid"
+  done
+  for k in $(seq 1 "$n"); do
+    wait "$(cat "$logs/$k.pid")" || { echo "shard $k/$n FAILED"; status=1; }
+  done
+  for k in $(seq 1 "$n"); do
+    echo "--- shard $k/$n"
+    cat "$logs/$k.log"
+  done
+  rm -rf "$logs"
+  return "$status"
+}

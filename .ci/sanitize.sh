@@ -21,4 +21,4 @@ unset QUARNEL_LARGE_TESTS
 export QUARNEL_CHECKER=asan
 export ASAN_OPTIONS=detect_leaks=0:halt_on_error=1:abort_on_error=0:exitcode=99
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-LD_PRELOAD="$asan" R --vanilla --quiet -f "$repo/.ci/run-suite.R" --args "$lib" "$src/tests/testthat"
+run_suite_shards env LD_PRELOAD="$asan" R --vanilla --quiet -f "$repo/.ci/run-suite.R" --args "$lib" "$src/tests/testthat"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the whole test suite (small cases, with the gctorture runs) once under valgrind's memcheck with
+# Runs the whole test suite (small cases, with the gctorture runs) once, in shards side by side, under valgrind's memcheck with
 # full leak checking.  Suppressions cover R's own allocations only, so any
 # invalid access or leak that involves the package's code fails this step.
 # Forked children (parallel workers) are not reported: they end by a signal,
@@ -18,7 +18,7 @@ R CMD INSTALL -l "$lib" "$src" >"$lib.install.log" 2>&1 || { cat "$lib.install.l
 
 unset QUARNEL_LARGE_TESTS
 export QUARNEL_CHECKER=valgrind
-R -d "valgrind --leak-check=full --error-exitcode=1 --track-origins=yes --num-callers=30 \
+run_suite_shards R -d "valgrind --leak-check=full --error-exitcode=1 --track-origins=yes --num-callers=30 \
   --child-silent-after-fork=yes \
   --suppressions=$repo/.ci/valgrind.supp" \
   --vanilla --quiet -f "$repo/.ci/run-suite.R" --args "$lib" "$src/tests/testthat"

@@ -14,10 +14,7 @@ quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, m
          call. = FALSE)
   settings <- check_params(threshold, alpha, beta, minSize)
   settings$max_cluster <- check_limit(max_cluster, "max_cluster")
-  if (!is.null(pixel_size) && (!is.numeric(pixel_size) || length(pixel_size) != 1L ||
-                               !is.finite(pixel_size) || pixel_size <= 0))
-    stop("'pixel_size' must be NULL or a single positive finite number", call. = FALSE)
-  settings$pixel_size <- if (!is.null(pixel_size)) as.double(pixel_size)
+  settings$pixel_size <- check_positive(pixel_size, "pixel_size", or_null = TRUE)
   cores <- check_whole(cores, "cores", lower = 1)
   check_flag(keep, "keep")
   settings$keep <- keep

@@ -21,8 +21,7 @@ train_detector <- function(images, masks, trees = 20L, pixels = 20000L, max_dept
                    min_size = check_whole(min_size, "min_size", lower = 0),
                    seed = check_whole(seed, "seed", lower = -.Machine$integer.max))
   threads <- check_threads(threads)
-  if (!is.logical(quiet) || length(quiet) != 1L || is.na(quiet))
-    stop("'quiet' must be TRUE or FALSE", call. = FALSE)
+  check_flag(quiet, "quiet")
 
   k <- length(photos)
   steps <- k + (if (k >= cv_min_photos) min(k, cv_max_folds) else 0L) + 1L

@@ -32,12 +32,6 @@ checked_path <- function(file) {
   if (startsWith(file, "~")) path.expand(file) else file
 }
 
-checked_flag <- function(x, name) {
-  if (!is.logical(x) || length(x) != 1L || is.na(x))
-    stop(sprintf("'%s' must be TRUE or FALSE", name), call. = FALSE)
-  x
-}
-
 # The message of a file refused for its length.
 truncation_text <- function(size, needed) {
   sprintf(paste("the file is truncated: it has %.0f bytes, its pixel data needs %.0f",

@@ -121,11 +121,8 @@ crack_labels <- function(x) {
 crack_paths <- function(x, pixel_size = 1, branches = FALSE, wkt = FALSE) {
   check_result(x, needs = character())
   pixel_size <- check_pixel_size(pixel_size)
-  flag <- function(v, name)
-    if (!is.logical(v) || length(v) != 1L || is.na(v))
-      stop(sprintf("'%s' must be TRUE or FALSE", name), call. = FALSE)
-  flag(branches, "branches")
-  flag(wkt, "wkt")
+  check_flag(branches, "branches")
+  check_flag(wkt, "wkt")
   lines <- x$crackpaths
   crack <- seq_along(lines)
   branch <- integer(length(lines))

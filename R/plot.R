@@ -21,12 +21,13 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
   if (!is.null(image)) image <- plot_image(image, W, H)
   check_flag(clusters, "clusters")
   check_flag(widths, "widths")
+  check_flag(network, "network")
   check_flag(numbers, "numbers")
   check_flag(axes, "axes")
   check_flag(scale_bar, "scale_bar")
   max_numbers <- check_whole(max_numbers, "max_numbers", lower = 0)
-  if (!is.null(lwd)) check_positive(lwd, "lwd")
-  if (!is.null(cex)) check_positive(cex, "cex")
+  check_positive(lwd, "lwd", or_null = TRUE, finite = FALSE)
+  check_positive(cex, "cex", or_null = TRUE, finite = FALSE)
   if (length(marker.col) != 2L)
     stop("'marker.col' must be two colours: the start's and the end's", call. = FALSE)
   if (!is.null(pixel_size)) pixel_size <- check_pixel_size(pixel_size)
@@ -57,8 +58,8 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
   graphics::plot.new()
   graphics::plot.window(xlim = view$x, ylim = view$y, xaxs = "i", yaxs = "i", asp = 1)
   draw_pixels(x, image, clusters, cluster.col, W, H)
-  if (!identical(network, FALSE))
-    draw_network(x, network, if (is.null(pixel_size)) 1 else pixel_size, widths, lwd = lwd)
+  if (network)
+    draw_network(x, if (is.null(pixel_size)) 1 else pixel_size, widths, lwd = lwd)
   classes <- NULL
   if (widths) {
     classes <- draw_width_paths(x, lwd = lwd, pixel_size = if (is.null(pixel_size)) 1 else pixel_size,
@@ -78,16 +79,6 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
                  clusters = clusters, cluster.col = cluster.col, marker.col = marker.col)
   graphics::title(main = main, xlab = xlab, ylab = ylab, ...)
   invisible(x)
-}
-
-check_flag <- function(value, name) {
-  if (!is.logical(value) || length(value) != 1L || is.na(value))
-    stop(sprintf("'%s' must be TRUE or FALSE", name), call. = FALSE)
-}
-
-check_positive <- function(value, name) {
-  if (!is.numeric(value) || length(value) != 1L || !is.finite(value) || value <= 0)
-    stop(sprintf("'%s' must be NULL or a single positive number", name), call. = FALSE)
 }
 
 # A unit names what pixel_size measures; without a pixel size there is no

@@ -2,12 +2,7 @@
 # second colour, or coloured by their mean width in the user's unit, twice as
 # wide as the paths and drawn below them, so that a path shows inside the
 # branch it runs along and the side branches show beside it.
-draw_network <- function(x, network = TRUE, pixel_size = 1, by_width = FALSE,
-                         col = "deepskyblue", lwd = 2) {
-  if (!isTRUE(network))
-    stop("'network' must be TRUE or FALSE", call. = FALSE)
-  if (!is.logical(by_width) || length(by_width) != 1L || is.na(by_width))
-    stop("'widths' must be TRUE or FALSE", call. = FALSE)
+draw_network <- function(x, pixel_size = 1, by_width = FALSE, col = "deepskyblue", lwd = 2) {
   net <- network_table(x, check_pixel_size(pixel_size))
   pixels <- attr(net, "pixels")
   if (!length(pixels)) return(invisible())

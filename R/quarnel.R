@@ -30,10 +30,8 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
   params <- check_params(if (mask) 0.5 else threshold, if (mask) 0 else alpha,
                          if (mask) 0 else beta, minSize)
   max_cluster <- check_limit(max_cluster, "max_cluster")
-  if (!is.logical(quiet) || length(quiet) != 1L || is.na(quiet))
-    stop("'quiet' must be TRUE or FALSE", call. = FALSE)
-  if (!is.logical(keep.image) || length(keep.image) != 1L || is.na(keep.image))
-    stop("'keep.image' must be TRUE or FALSE", call. = FALSE)
+  check_flag(quiet, "quiet")
+  check_flag(keep.image, "keep.image")
   threads <- check_threads(threads)
 
   analysed <- NULL
@@ -57,9 +55,12 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
   }
 
   census <- look_at_clusters(grey, params$threshold, max_cluster)
+  # the count holds for this call only: a native call after it, from any
+  # caller, finds the count it found before
+  previous_threads <- set_native_threads(threads)
+  on.exit(set_native_threads(previous_threads), add = TRUE)
   run <- function()
     tryCatch({
-      set_native_threads(threads)
       with_analysis_progress(
         .Call("quarnel", grey$values, grey$W, params$threshold, params$alpha, params$beta,
               params$minSize, PACKAGE = "quarnel"))
@@ -232,33 +233,4 @@ check_params <- function(threshold, alpha, beta, minSize) {
        alpha = check_number(alpha, "alpha", finite = TRUE),
        beta = check_number(beta, "beta", finite = TRUE),
        minSize = check_whole(minSize, "minSize", lower = -.Machine$integer.max))
-}
-
-check_number <- function(x, name, or = "", finite = FALSE) {
-  ok <- length(x) == 1L && is.null(dim(x)) &&
-    (is.numeric(x) && !is.object(x) || is.logical(x) && is.na(x))
-  if (!ok)
-    stop(sprintf("'%s' must be a single number%s", name, or), call. = FALSE)
-  if (finite && !is.finite(x))
-    stop(sprintf("'%s' must be a single finite number, not %s", name, format(x)), call. = FALSE)
-  as.double(x)
-}
-
-check_whole <- function(x, name, lower) {
-  ok <- length(x) == 1L && is.numeric(x) && !is.object(x) && !is.na(x) &&
-    x == trunc(x) && x >= lower && x <= .Machine$integer.max
-  if (!ok) {
-    what <- if (lower >= 1) sprintf("a single whole number of at least %d", lower)
-            else "a single whole number"
-    stop(sprintf("'%s' must be %s", name, what), call. = FALSE)
-  }
-  as.integer(x)
-}
-
-# A size limit: a single number of at least 0, Inf for none.
-check_limit <- function(x, name) {
-  if (!is.numeric(x) || length(x) != 1L || is.object(x) || is.na(x) || x < 0)
-    stop(sprintf("'%s' must be a single number of at least 0 (Inf for no limit)", name),
-         call. = FALSE)
-  as.double(x)
 }

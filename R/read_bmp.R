@@ -16,7 +16,7 @@ read_bmp <- function(file, allow_truncated = FALSE) {
 # `allow_truncated`: its missing pixels are then NA, never rbmp's -1.
 bmp_grey <- function(file, allow_truncated = FALSE) {
   path <- checked_path(file)
-  checked_flag(allow_truncated, "allow_truncated")
+  check_flag(allow_truncated, "allow_truncated")
   failure <- function(why)
     list(matrix = NULL, warnings = character(),
          problem = sprintf("cannot read '%s' as a 24-bit BMP file: %s", file, why))

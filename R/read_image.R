@@ -2,7 +2,7 @@
 # the picture's bottom row, column 1 its left column, grey values 0-255.
 read_image <- function(file, allow_truncated = FALSE) {
   path <- checked_path(file)
-  checked_flag(allow_truncated, "allow_truncated")
+  check_flag(allow_truncated, "allow_truncated")
   fail <- function(why) stop(quarnel_file_error(sprintf("cannot read '%s': %s", file, why)))
   refusal <- file_refusal(file, path)
   if (!is.null(refusal$why)) fail(refusal$why)

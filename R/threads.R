@@ -2,16 +2,53 @@
 # is the number of cores this process may run on (its CPU affinity and its
 # cgroup's CPU quota, not the machine's count), capped by OMP_THREAD_LIMIT,
 # OMP_NUM_THREADS, the option quarnel.threads and the environment variable
-# QUARNEL_THREADS, and at most 2 under R CMD check.
-quarnel_threads <- function() {
-  n <- usable_cores()
-  for (cap in c(Sys.getenv("OMP_THREAD_LIMIT"), Sys.getenv("OMP_NUM_THREADS"),
-                as.character(getOption("quarnel.threads", "")), Sys.getenv("QUARNEL_THREADS"))) {
-    k <- suppressWarnings(as.numeric(cap))
-    if (length(k) == 1L && !is.na(k) && k >= 1) n <- min(n, floor(k))
+# QUARNEL_THREADS, and at most 2 under R CMD check.  verbose = TRUE says
+# each limit and which one gave the count.
+quarnel_threads <- function(verbose = FALSE) {
+  check_flag(verbose, "verbose")
+  limits <- thread_limits()
+  n <- as.integer(max(1, min(limits, na.rm = TRUE)))
+  if (verbose) message(paste(thread_report(limits, n), collapse = "\n"))
+  n
+}
+
+# Every limit of the thread count, in the order they are reported: the
+# usable cores first, then each cap that is set (NA where it is not).
+thread_limits <- function() {
+  cap <- function(text) {
+    k <- suppressWarnings(as.numeric(text))
+    if (length(k) == 1L && !is.na(k) && k >= 1) floor(k) else NA_real_
   }
-  if (under_check()) n <- min(n, 2)
-  as.integer(max(1, n))
+  c(cores = usable_cores(),
+    OMP_THREAD_LIMIT = cap(Sys.getenv("OMP_THREAD_LIMIT")),
+    OMP_NUM_THREADS = cap(Sys.getenv("OMP_NUM_THREADS")),
+    quarnel.threads = cap(as.character(getOption("quarnel.threads", ""))),
+    QUARNEL_THREADS = cap(Sys.getenv("QUARNEL_THREADS")),
+    check = if (under_check()) 2 else NA_real_)
+}
+
+# The lines of quarnel_threads(verbose = TRUE): each limit as it was read,
+# then the count and the first limit that gives it.
+thread_report <- function(limits, n) {
+  labels <- c(cores = "cores this process may use",
+              OMP_THREAD_LIMIT = "environment variable OMP_THREAD_LIMIT",
+              OMP_NUM_THREADS = "environment variable OMP_NUM_THREADS",
+              quarnel.threads = "option quarnel.threads",
+              QUARNEL_THREADS = "environment variable QUARNEL_THREADS",
+              check = "R CMD check (_R_CHECK_LIMIT_CORES_ or _R_CHECK_PACKAGE_NAME_)")
+  affinity <- affinity_cores()
+  quota <- cgroup_cores()
+  cores <- sprintf("%s (CPU affinity %s, cgroup CPU quota %s, parallel::detectCores() %s)",
+                   format(limits[["cores"]]),
+                   if (is.na(affinity)) "unknown" else format(affinity),
+                   if (is.na(quota)) "none" else format(quota),
+                   format(parallel::detectCores(logical = TRUE)))
+  values <- c(cores, vapply(limits[-1L], function(v) if (is.na(v)) "not set" else format(v), ""))
+  values[length(values)] <- if (is.na(limits[["check"]])) "not running" else "at most 2"
+  by <- names(limits)[which(limits == n)[1L]]
+  c(sprintf("  %s: %s", labels[names(limits)], values),
+    sprintf("quarnel uses %d %s, limited by the %s", n, if (n == 1L) "thread" else "threads",
+            if (is.na(by)) "floor of 1" else labels[[by]]))
 }
 
 # R CMD check limits a package to 2 cores (as --as-cran asks).
@@ -83,6 +120,7 @@ cgroup_cores <- function() {
 # The threads argument of quarnel() and quarnel_files().
 check_threads <- function(threads) check_whole(threads, "threads", lower = 1)
 
-# Hands the thread count to the native side just before an analysis.
+# Hands the thread count to the native side; returns the count it replaces,
+# so that a caller restores it when its analysis ends.
 set_native_threads <- function(threads)
   invisible(.Call("quarnel_set_threads", threads, PACKAGE = "quarnel"))

@@ -36,13 +36,6 @@ crack_widths <- function(x, pixel_size = 1, method = c("chord", "thickness")) {
   result
 }
 
-check_pixel_size <- function(pixel_size) {
-  if (!is.numeric(pixel_size) || length(pixel_size) != 1L || !is.finite(pixel_size) ||
-      pixel_size <= 0)
-    stop("'pixel_size' must be a single positive finite number", call. = FALSE)
-  as.double(pixel_size)
-}
-
 check_method <- function(method) {
   if (identical(method, width_methods)) return("chord")
   if (!is.character(method) || length(method) != 1L || !(method %in% width_methods))

@@ -4,13 +4,10 @@
 # minSize).  Crack pixels get grey values below the threshold 100, the
 # background stays above it, so the clusters are exactly the drawn shapes.
 
-bench_seed <- function(seed, expr) {
-  old <- if (exists(".Random.seed", envir = globalenv())) get(".Random.seed", envir = globalenv())
-  on.exit(if (is.null(old)) rm(".Random.seed", envir = globalenv())
-          else assign(".Random.seed", old, envir = globalenv()))
-  set.seed(seed, kind = "Mersenne-Twister", normal.kind = "Inversion", sample.kind = "Rejection")
-  expr
-}
+# The seeded runs and the random-walk crack are the tests' own
+# (with_seed(), walk_crack()), read from the tests' helpers next door.
+source(file.path(dirname(sys.frame(1)$ofile), "..", "tests", "testthat", "helper-images.R"))
+bench_seed <- with_seed
 
 case_of <- function(image, alpha = 0.01, beta = 0.1) {
   list(image = image, threshold = 100, alpha = alpha, beta = beta, minSize = 10)
@@ -80,27 +77,9 @@ blob_case <- function(n, seed) bench_seed(seed, {
   case_of(img)
 })
 
-# A random-walk crack 2 to 4 pixels wide that crosses itself.
-walk_mask <- function(steps, w, h, widths = 2:4) {
-  inside <- matrix(FALSE, w, h)
-  x <- w / 2
-  y <- h / 2
-  angle <- stats::runif(1, 0, 2 * pi)
-  for (i in seq_len(steps)) {
-    angle <- angle + stats::rnorm(1, 0, 0.35)
-    x <- x + cos(angle)
-    y <- y + sin(angle)
-    if (x < 3 || x > w - 3) { angle <- pi - angle; x <- min(max(x, 3), w - 3) }
-    if (y < 3 || y > h - 3) { angle <- -angle; y <- min(max(y, 3), h - 3) }
-    half <- sample(widths, 1) / 2
-    xs <- max(1, floor(x - half + 0.5)):min(w, floor(x + half - 0.5) + 1)
-    ys <- max(1, floor(y - half + 0.5)):min(h, floor(y + half - 0.5) + 1)
-    inside[xs, ys] <- TRUE
-  }
-  inside
-}
-
-thin_case <- function(steps, side, seed) bench_seed(seed, case_of(paint_mask(walk_mask(steps, side, side))))
+# A random-walk crack 2 to 4 pixels wide that crosses itself, from the centre.
+thin_case <- function(steps, side, seed)
+  bench_seed(seed, case_of(paint_mask(walk_crack(steps, side, side, side / 2, side / 2))))
 
 # A road surface: textured grey with a few dark specks, and thin cracks 1
 # or 2 pixels wide that branch as they run; where branches meet, their

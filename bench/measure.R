@@ -15,7 +15,7 @@
 # bench/junctions.R: drawn networks (widths at junctions, branch and junction
 # counts), tortuosity of bands and curves, orientation of wide bands.
 suppressPackageStartupMessages(library(quarnel))
-source(file.path("tests", "testthat", "helper-images.R"))
+source(file.path("bench", "images.R"))  # with the tests' image helpers
 source(file.path("tests", "testthat", "helper-measure.R"))
 quick <- "--quick" %in% commandArgs(trailingOnly = TRUE)
 
@@ -58,19 +58,7 @@ cat(sprintf(paste0("worst phase: w = %d at %d degrees reads %.3f (%.1f %%); band
 
 # -- speed --------------------------------------------------------------------
 # The many-clusters image of bench/run.R (4000 x 3000, 60,000 dark clumps).
-many_image <- with_seed(4000, {
-  w <- 4000
-  h <- 3000
-  img <- stats::runif(w * h, 100, 255)
-  seeds <- sample.int(w * h, 60000)
-  img[seeds] <- stats::runif(length(seeds), 10, 90)
-  for (off in c(1, -1, w, -w, w + 1, w - 1, -w + 1, -w - 1)) {
-    pick <- seeds[stats::runif(length(seeds)) < 0.45] + off
-    pick <- pick[pick >= 1 & pick <= w * h]
-    img[pick] <- stats::runif(length(pick), 10, 90)
-  }
-  matrix(img, w, h)
-})
+many_image <- many_clusters_case()$image
 t_analysis <- system.time(many <- measured(many_image, minSize = 10))[["elapsed"]]
 every <- measured(many_image, minSize = 0)  # every clump a crack
 rm(many_image)

@@ -7,7 +7,11 @@ The default of the \code{threads} argument of \code{\link{quarnel}} and
 capped by the settings that limit threads.
 }
 \usage{
-quarnel_threads()
+quarnel_threads(verbose = FALSE)
+}
+\arguments{
+\item{verbose}{\code{TRUE} or \code{FALSE}: whether to report, as a
+message, each limit as it was read and the one that gives the count.}
 }
 \details{
 The count starts from the CPUs the process may run on (on Linux its CPU
@@ -21,6 +25,10 @@ and at 2 when the environment variable \env{_R_CHECK_LIMIT_CORES_} is set
 to anything but \code{false}, or \env{_R_CHECK_PACKAGE_NAME_} is set, as
 they are under \command{R CMD check}.
 
+Each call of \code{\link{quarnel}} hands its \code{threads} to the native
+analysis for that call only and restores the count it found afterwards, also
+when the call fails or is interrupted.
+
 Only the path searches of clusters of 256 pixels or more run on several
 threads; the result is the same for every number of threads.
 }
@@ -32,6 +40,7 @@ A single integer of at least 1.
 }
 \examples{
 quarnel_threads()
+quarnel_threads(verbose = TRUE)
 old <- options(quarnel.threads = 1)
 quarnel_threads()
 options(old)

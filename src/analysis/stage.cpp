@@ -44,7 +44,7 @@ int threads_for(int n) {
   // space: a huge count asked for would only exhaust memory or the system's
   // threads.  The result is the same for every count.
   const int cores = static_cast<int>(std::min(std::thread::hardware_concurrency(), 1024u));
-  const int threads = std::max(1, analysis_threads);
+  const int threads = worker_threads();
   return cores > 0 ? std::min(threads, cores) : std::min(threads, 1024);
 }
 

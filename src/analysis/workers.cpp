@@ -7,7 +7,18 @@
 
 #include "hooks.h"
 
-int analysis_threads = 1;
+namespace {
+int thread_count = 1;
+}  // namespace
+
+int worker_threads() { return thread_count; }
+
+int set_worker_threads(int n) {
+  const int previous = thread_count;
+  thread_count = n < 1 ? 1 : n;
+  return previous;
+}
+
 std::atomic<bool> stop_workers(false);
 thread_local bool on_worker_thread = false;
 

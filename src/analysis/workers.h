@@ -11,8 +11,11 @@
 #include <atomic>
 #include <functional>
 
-// Threads the analysis may use, set by the host before each call (>= 1).
-extern int analysis_threads;
+// Threads the workers may use (at least 1; 1 until the host sets another).
+// The host sets the count for a call and puts the previous one back after it.
+int worker_threads();
+// Sets the count (below 1 counts as 1); returns the count it replaces.
+int set_worker_threads(int n);
 
 // Set when the workers of the running pool are to give up; their pollers
 // then throw worker_stopped.

@@ -3,23 +3,54 @@
 #include <algorithm>
 #include <climits>
 
-const double* image_argument(SEXP image, int& n) {
+const double* image_argument(SEXP image, int& n, const char* name) {
   if (TYPEOF(image) != REALSXP)
-    Rf_error("'image' must be a double vector, not of type '%s'", Rf_type2char(TYPEOF(image)));
+    Rf_error("'%s' must be a double vector, not of type '%s'", name, Rf_type2char(TYPEOF(image)));
   if (XLENGTH(image) > INT_MAX)
-    Rf_error("'image' has more than 2^31 - 1 elements, more than the analysis can address");
+    Rf_error("'%s' has more than 2^31 - 1 elements, more than the analysis can address", name);
   n = static_cast<int>(XLENGTH(image));
   return REAL(image);
 }
 
-void check_extent(int w) {
-  if (w == NA_INTEGER || w < 1) Rf_error("'W' must be a number of at least 1");
+const double* doubles_argument(SEXP x, const char* name, R_xlen_t& n) {
+  if (TYPEOF(x) != REALSXP)
+    Rf_error("'%s' must be a double vector, not of type '%s'", name, Rf_type2char(TYPEOF(x)));
+  n = XLENGTH(x);
+  return REAL(x);
 }
 
-int extent_argument(SEXP w) {
-  const int value = Rf_asInteger(w);
-  check_extent(value);
+const int* mask_argument(SEXP x, const char* name, R_xlen_t& n) {
+  if (TYPEOF(x) != LGLSXP && TYPEOF(x) != INTSXP)
+    Rf_error("'%s' must be a logical or integer vector", name);
+  n = XLENGTH(x);
+  return TYPEOF(x) == LGLSXP ? LOGICAL(x) : INTEGER(x);
+}
+
+int count_argument(SEXP x, const char* name) {
+  const int value = Rf_asInteger(x);
+  if (value == NA_INTEGER || value < 1)
+    Rf_error("'%s' must be a single whole number of at least 1", name);
   return value;
+}
+
+int extent_argument(SEXP w) { return count_argument(w, "W"); }
+
+int odd_argument(SEXP x, const char* name) {
+  const int value = Rf_asInteger(x);
+  if (value == NA_INTEGER || value < 1 || value % 2 == 0)
+    Rf_error("'%s' must be a single odd whole number of at least 1", name);
+  return value;
+}
+
+int columns_of(R_xlen_t n, int w, const char* name) {
+  if (n % w != 0) Rf_error("the length of '%s' must be a multiple of 'W'", name);
+  if (n / w > INT_MAX) Rf_error("'%s' has more than 2^31 - 1 columns", name);
+  return static_cast<int>(n / w);
+}
+
+R_xlen_t list_argument(SEXP x, const char* name) {
+  if (TYPEOF(x) != VECSXP) Rf_error("'%s' must be a list", name);
+  return XLENGTH(x);
 }
 
 double number_argument(SEXP x, const char* name) {

@@ -9,12 +9,31 @@
 
 // A double vector of at most 2^31 - 1 elements (the analysis addresses its
 // pixels with 32-bit integers); its element count in `n`.
-const double* image_argument(SEXP image, int& n);
+const double* image_argument(SEXP image, int& n, const char* name = "image");
 
-// The grid's first extent: a number of at least 1 ('W').  check_extent()
-// checks a value already converted.
+// A double vector of any length; its element count in `n`.
+const double* doubles_argument(SEXP x, const char* name, R_xlen_t& n);
+
+// A logical or integer vector, read as int either way (NA is INT_MIN in
+// both); its element count in `n`.
+const int* mask_argument(SEXP x, const char* name, R_xlen_t& n);
+
+// A count of at least 1, its first value converted as Rf_asInteger() does
+// (as the analysis converts 'W'); refused in the R layer's words.
+int count_argument(SEXP x, const char* name);
+
+// The grid's first extent 'W'.
 int extent_argument(SEXP w);
-void check_extent(int w);
+
+// An odd count (the side of a square centred on a pixel).
+int odd_argument(SEXP x, const char* name);
+
+// The number of columns of a grid of `n` values in columns of `w`: `n` must
+// be a multiple of `w` and the columns fit an int.
+int columns_of(R_xlen_t n, int w, const char* name);
+
+// A list; its length.
+R_xlen_t list_argument(SEXP x, const char* name);
 
 // A single number, NA and NaN included: a numeric vector of length 1, or a
 // logical NA.

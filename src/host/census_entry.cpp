@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "../analysis/census.h"
+#include "arguments.h"
 #include "barrier.h"
 #include "entry_points.h"
 
@@ -22,14 +23,11 @@ cluster_census last_census;
 }  // namespace
 
 extern "C" SEXP quarnel_census(SEXP image, SEXP w_arg, SEXP threshold_arg) {
-  if (TYPEOF(image) != REALSXP) Rf_error("'image' must be a double vector");
-  const R_xlen_t n = XLENGTH(image);
-  if (n > INT32_MAX) Rf_error("'image' must have fewer than 2^31 elements");
-  const int w = Rf_asInteger(w_arg);
-  if (w == NA_INTEGER || w < 1) Rf_error("'W' must be a whole number of at least 1");
-  const float threshold = static_cast<float>(Rf_asReal(threshold_arg));
-  const int h = static_cast<int>(n / w);
-  const double* values = REAL(image);
+  int n = 0;
+  const double* values = image_argument(image, n);
+  const int w = extent_argument(w_arg);
+  const float threshold = static_cast<float>(number_argument(threshold_arg, "threshold"));
+  const int h = n / w;
 
   behind_barrier([=] {
     try {

@@ -24,13 +24,10 @@ extern "C" SEXP quarnel(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg, 
 }
 
 // The quarnel entry point keeps its six arguments; the R layer sets the
-// thread count through this one just before each call.
+// thread count through this one before each call and restores the previous
+// count, which it returns, after it.
 extern "C" SEXP quarnel_set_threads(SEXP threads) {
-  const int previous = analysis_threads;
-  const int n = Rf_asInteger(threads);
-  if (n == NA_INTEGER || n < 1) Rf_error("'threads' must be a whole number of at least 1");
-  analysis_threads = n;
-  return Rf_ScalarInteger(previous);
+  return Rf_ScalarInteger(set_worker_threads(count_argument(threads, "threads")));
 }
 
 namespace {
@@ -102,15 +99,15 @@ SEXP maxriss2(SEXP image, SEXP w_arg, SEXP threshold, SEXP alpha_arg, SEXP beta_
   refuse_nested_analysis();
   // The hook armed for this call, if any, is this call's alone.
   const progress_hook progress = take_progress_hook();
+  // the analysis's own conversions: a first value as R converts it
   const float threshold_value = static_cast<float>(Rf_asReal(threshold));
   const float alpha_value = static_cast<float>(Rf_asReal(alpha_arg));
   const float beta_value = static_cast<float>(Rf_asReal(beta_arg));
   const int min_size_value = Rf_asInteger(min_size);
-  const int w_value = Rf_asInteger(w_arg);
 
   int n = 0;
   const double* values = image_argument(image, n);
-  check_extent(w_value);
+  const int w_value = extent_argument(w_arg);
 
   riss_schwelle = threshold_value;
   alpha = alpha_value;

@@ -14,14 +14,12 @@
 
 extern "C" SEXP quarnel_features(SEXP values, SEXP w_arg, SEXP threads_arg) {
   int n = 0;
-  const double* grey = image_argument(values, n);
+  const double* grey = image_argument(values, n, "values");
   const int w = extent_argument(w_arg);
-  if (n % w != 0) Rf_error("the length of 'values' must be a multiple of 'W'");
+  const int h = columns_of(n, w, "values");
   for (int i = 0; i < n; ++i)
     if (!std::isfinite(grey[i])) Rf_error("'values' must be finite grey values");
-  const int threads = Rf_asInteger(threads_arg);
-  if (threads == NA_INTEGER || threads < 1) Rf_error("'threads' must be a number of at least 1");
-  const int h = n / w;
+  const int threads = count_argument(threads_arg, "threads");
   const int f = feature_count();
 
   SEXP result = Rf_protect(Rf_allocMatrix(REALSXP, n, f));

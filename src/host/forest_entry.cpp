@@ -8,6 +8,7 @@
 // the forest's mean probability for each row.  The forest is checked
 // whole before any walk: every index in range, children after their parent.
 #include "../analysis/forest.h"
+#include "arguments.h"
 #include "barrier.h"
 #include "entry_points.h"
 
@@ -26,8 +27,7 @@ extern "C" SEXP quarnel_forest_predict(SEXP x, SEXP var, SEXP value, SEXP left, 
     Rf_error("the forest's node vectors must have one length");
   const int trees = static_cast<int>(XLENGTH(roots));
   if (trees < 1) Rf_error("the forest must have at least one tree");
-  const int threads = Rf_asInteger(threads_arg);
-  if (threads == NA_INTEGER || threads < 1) Rf_error("'threads' must be a number of at least 1");
+  const int threads = count_argument(threads_arg, "threads");
   const int* v = INTEGER(var);
   const int* l = INTEGER(left);
   const int* r = INTEGER(right);

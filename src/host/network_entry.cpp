@@ -19,6 +19,7 @@
 
 #include "../analysis/hooks.h"
 #include "../analysis/network.h"
+#include "arguments.h"
 #include "barrier.h"
 #include "entry_points.h"
 #include "named_list.h"
@@ -76,8 +77,7 @@ void run_on_clusters(SEXP clusters, F&& f) {
 }  // namespace
 
 extern "C" SEXP quarnel_network(SEXP clusters) {
-  if (TYPEOF(clusters) != VECSXP) Rf_error("'crackclusters' must be a list");
-  check_positions(clusters, "crackclusters", XLENGTH(clusters));
+  check_positions(clusters, "crackclusters", list_argument(clusters, "crackclusters"));
   networks.clear();
   run_on_clusters(clusters, [](const std::vector<punkt>& cluster) {
     networks.push_back(crack_network(cluster));
@@ -156,8 +156,7 @@ extern "C" SEXP quarnel_centre_paths(SEXP paths, SEXP clusters) {
 }
 
 extern "C" SEXP quarnel_skeleton(SEXP clusters) {
-  if (TYPEOF(clusters) != VECSXP) Rf_error("'crackclusters' must be a list");
-  check_positions(clusters, "crackclusters", XLENGTH(clusters));
+  check_positions(clusters, "crackclusters", list_argument(clusters, "crackclusters"));
   skeletons.clear();
   run_on_clusters(clusters, [](const std::vector<punkt>& cluster) {
     skeletons.push_back(skeleton_pixels(cluster));

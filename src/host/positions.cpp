@@ -20,8 +20,7 @@ std::vector<punkt> positions(const int* xy, R_xlen_t count) {
 }
 
 void check_positions(SEXP list, const char* name, R_xlen_t n) {
-  if (TYPEOF(list) != VECSXP) Rf_error("'%s' must be a list", name);
-  if (XLENGTH(list) != n) Rf_error("'%s' must have one element per crack", name);
+  if (list_argument(list, name) != n) Rf_error("'%s' must have one element per crack", name);
   for (R_xlen_t k = 0; k < n; ++k) {
     const SEXP v = VECTOR_ELT(list, k);
     if (TYPEOF(v) != INTSXP || XLENGTH(v) % 2 != 0 || XLENGTH(v) / 2 > INT_MAX)

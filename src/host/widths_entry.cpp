@@ -19,6 +19,7 @@
 #include "../analysis/hooks.h"
 #include "../analysis/network.h"
 #include "../analysis/widths.h"
+#include "arguments.h"
 #include "barrier.h"
 #include "entry_points.h"
 #include "positions.h"
@@ -86,8 +87,7 @@ void summarise(SEXP profiles, double* mean, double* median, double* max) {
 
 // Runs `how` on every crack; returns the protected list of profiles.
 SEXP profiles_of(SEXP paths, SEXP clusters, width_measure how) {
-  if (TYPEOF(paths) != VECSXP) Rf_error("'crackpaths' must be a list");
-  const R_xlen_t n = XLENGTH(paths);
+  const R_xlen_t n = list_argument(paths, "crackpaths");
   check_positions(paths, "crackpaths", n);
   check_positions(clusters, "crackclusters", n);
 

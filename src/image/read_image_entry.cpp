@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "../analysis/hooks.h"
+#include "../host/arguments.h"
 #include "../host/barrier.h"
 #include "../host/entry_points.h"
 #include "../host/named_list.h"
@@ -117,7 +118,7 @@ extern "C" SEXP quarnel_file_kind(SEXP file) {
 extern "C" SEXP quarnel_bmp_image(SEXP file, SEXP allow_truncated) {
   SEXP name = Rf_protect(Rf_coerceVector(file, STRSXP));
   const char* path = path_of(name);
-  const bool allow = Rf_asLogical(allow_truncated) == TRUE;
+  const bool allow = flag_argument(allow_truncated, "allow_truncated");
 
   PROTECT_INDEX slot;
   R_ProtectWithIndex(R_NilValue, &slot);

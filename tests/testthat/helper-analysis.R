@@ -3,8 +3,7 @@
 # lines it printed.
 analyse <- function(image, W, threshold = 150, alpha = 0.5, beta = 0.25, minSize = 0) {
   lines <- utils::capture.output(
-    result <- .Call("quarnel", as.double(image), W, threshold, alpha, beta, minSize,
-                    PACKAGE = "quarnel"))
+    result <- native_quarnel(as.double(image), W, threshold, alpha, beta, minSize))
   list(result = result, lines = lines)
 }
 

@@ -157,8 +157,8 @@ golden_cases <- function() {
 golden_run <- function(case) {
   img <- case$image
   lines <- utils::capture.output(
-    result <- .Call("quarnel", as.double(img), nrow(img), case$threshold, case$alpha,
-                    case$beta, case$minSize, PACKAGE = "quarnel"))
+    result <- native_quarnel(as.double(img), nrow(img), case$threshold, case$alpha,
+                             case$beta, case$minSize))
   list(result = result, lines = lines)
 }
 

@@ -5,13 +5,47 @@ routines <- getDLLRegisteredRoutines("quarnel")$.Call
 routine_counts <- stats::setNames(vapply(routines, `[[`, integer(1), "numParameters"),
                                   vapply(routines, `[[`, character(1), "name"))
 
-test_that("every routine the R code calls is registered with its argument count", {
-  expected <- c(quarnel = 6L, quarnel_set_threads = 1L, rbmp = 5L, quarnel_widths = 2L, quarnel_gewicht = 5L,
-                quarnel_search_count = 0L, quarnel_search_pruning = 1L,
-                quarnel_time_searches = 8L, quarnel_progress_hook = 2L,
-                quarnel_poll_probe = 2L, quarnel_search_work_bound = 1L,
-                quarnel_search_work_peak = 0L)
-  expect_identical(routine_counts[names(expected)], expected)
+# Every .Call(<literal name>, ...) in `exprs`: the name and the number of
+# arguments it passes (PACKAGE not counted).  The calls inside
+# expect_error() are left out: they pass a wrong count on purpose.
+literal_calls <- function(exprs) {
+  found <- list()
+  walk <- function(e) {
+    if (is.call(e) && identical(e[[1]], as.name("expect_error"))) return()
+    if (is.call(e)) {
+      if (identical(e[[1]], as.name(".Call")) && is.character(e[[2]])) {
+        args <- as.list(e)[-(1:2)]
+        given <- if (is.null(names(args))) length(args) else sum(names(args) != "PACKAGE")
+        found[[length(found) + 1L]] <<- list(name = e[[2]], given = given)
+      }
+      for (part in as.list(e)[-1]) if (!missing(part)) walk(part)
+    } else if (is.function(e)) {
+      walk(body(e))
+    }
+  }
+  for (e in exprs) walk(e)
+  found
+}
+
+test_that("every routine is registered with the argument count its callers pass", {
+  # the two routines whose argument lists are the package's fixed interface
+  expect_identical(routine_counts[c("quarnel", "rbmp")], c(quarnel = 6L, rbmp = 5L))
+  # every literal .Call in the package's R code and in these tests passes
+  # the count that init.cpp registered from the routine's declaration
+  ns <- asNamespace("quarnel")
+  package <- Filter(is.function, mget(ls(ns, all.names = TRUE), envir = ns))
+  files <- list.files(test_path(), pattern = "[.]R$", full.names = TRUE)
+  tests <- unlist(lapply(files, function(f) as.list(parse(f, keep.source = FALSE))),
+                  recursive = FALSE)
+  calls <- literal_calls(c(package, tests))
+  names <- vapply(calls, `[[`, "", "name")
+  given <- vapply(calls, `[[`, 0L, "given")
+  expect_identical(setdiff(names, names(routine_counts)), character())
+  ok <- given == routine_counts[names]
+  expect_true(all(ok), label = paste(unique(names[!ok]), collapse = ", "))
+  # a routine without such a caller here (the bench's alone) with its count
+  expect_identical(routine_counts[setdiff(names(routine_counts), names)],
+                   c(quarnel_search_work_peak = 0L))
 })
 
 test_that("every routine that the package's R code calls is registered", {
@@ -72,7 +106,7 @@ test_that("the internal entry points refuse bad arguments before any work", {
     # a negative step weight: the searches would never end (this one ran away to 2.7 GB)
     list(quote(time_searches(alpha = -1, beta = 0)), "negative weight"),
     list(quote(time_searches(image = 1:2)), "'image' must be a double vector, not of type 'integer'"),
-    list(quote(time_searches(W = 0)), "'W' must be a number of at least 1"),
+    list(quote(time_searches(W = 0)), "'W' must be a single whole number of at least 1"),
     list(quote(time_searches(threshold = "150")), "'threshold' must be a single number"),
     list(quote(time_searches(alpha = c(1, 2))), "'alpha' must be a single number"),
     list(quote(time_searches(beta = NULL)), "'beta' must be a single number"),

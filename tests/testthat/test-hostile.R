@@ -42,12 +42,12 @@ test_that("arguments the analysis cannot take are refused before anything is all
     list(image = as.character(img9), W = 3, error = "'image' must be a double vector, not of type 'character'"),
     list(image = NULL, W = 3, error = "'image' must be a double vector, not of type 'NULL'"),
     list(image = as.list(img9), W = 3, error = "'image' must be a double vector, not of type 'list'"),
-    list(image = img9, W = 0, error = "'W' must be a number of at least 1"),
-    list(image = img9, W = -1, error = "'W' must be a number of at least 1"),
-    list(image = img9, W = NA, error = "'W' must be a number of at least 1"),
-    list(image = img9, W = NaN, error = "'W' must be a number of at least 1"),
-    list(image = img9, W = NULL, error = "'W' must be a number of at least 1"),
-    list(image = img9, W = -2^31 + 1, error = "'W' must be a number of at least 1")
+    list(image = img9, W = 0, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = -1, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = NA, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = NaN, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = NULL, error = "'W' must be a single whole number of at least 1"),
+    list(image = img9, W = -2^31 + 1, error = "'W' must be a single whole number of at least 1")
   )
   for (case in cases) {
     run <- quiet_quarnel(case$image, case$W)
@@ -58,28 +58,14 @@ test_that("arguments the analysis cannot take are refused before anything is all
   # R's own conversion warns first where the number has no integer value
   for (W in list(Inf, -Inf, 1e10)) {
     run <- quiet_quarnel(img9, W)
-    expect_identical(conditionMessage(run$value), "'W' must be a number of at least 1")
+    expect_identical(conditionMessage(run$value), "'W' must be a single whole number of at least 1")
     expect_identical(run$warnings, "NAs introduced by coercion to integer range")
   }
 })
 
-test_that("quarnel() refuses the same arguments in R, naming the argument", {
-  cases <- list(
-    list(image = img9, W = 0, error = "'W' must be a single whole number of at least 1"),
-    list(image = img9, W = -1, error = "'W' must be a single whole number of at least 1"),
-    list(image = img9, W = NA, error = "'W' must be a single whole number of at least 1"),
-    list(image = img9, W = 2.5, error = "'W' must be a single whole number of at least 1"),
-    list(image = img9, W = Inf, error = "'W' must be a single whole number of at least 1"),
-    list(image = img9, W = 2^31, error = "'W' must be a single whole number of at least 1"),
-    list(image = as.list(img9), W = 3, error = "'image' must be a numeric"),
-    list(image = NULL, W = 3, error = "'image' must be a numeric")
-  )
-  for (case in cases) {
-    expect_error(quarnel(case$image, threshold = 150, alpha = 0.5, beta = 0.25, minSize = 0,
-                         W = case$W, quiet = TRUE), case$error,
-                 fixed = TRUE)
-  }
-  # what passes the R checks meets the native one: a negative weight
+# quarnel()'s own refusals of the same arguments are in test-interface.R.
+test_that("what passes quarnel()'s R checks meets the native ones", {
+  # a negative weight
   expect_error(quarnel(img9, threshold = 150, alpha = -1, beta = 0.25, minSize = 0, W = 3,
                        quiet = TRUE), "negative weight", fixed = TRUE)
   # a huge W with a small image, an empty call natively, leaves values unread

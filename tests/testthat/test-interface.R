@@ -1,5 +1,5 @@
 native <- function(v, W, threshold, alpha, beta, minSize) {
-  iface_quiet(.Call("quarnel", v, W, threshold, alpha, beta, minSize, PACKAGE = "quarnel"))
+  iface_quiet(native_quarnel(v, W, threshold, alpha, beta, minSize))
 }
 
 # Two cracks: a horizontal one in row 4 and a short vertical one in column 1.
@@ -29,6 +29,10 @@ test_that("bad arguments are refused in R with messages naming the argument", {
     list(quote(quarnel(as.vector(m), 100, 0, 0, 0, W = c(6, 6))), "'W' must be a single whole number of at least 1"),
     list(quote(quarnel(as.vector(m), 100, 0, 0, 0, W = "6")), "'W' must be a single whole number of at least 1"),
     list(quote(quarnel(as.vector(m), 100, 0, 0, 0, W = 2^31)), "'W' must be a single whole number of at least 1"),
+    list(quote(quarnel(as.vector(m), 100, 0, 0, 0, W = -1)), "'W' must be a single whole number of at least 1"),
+    list(quote(quarnel(as.vector(m), 100, 0, 0, 0, W = Inf)), "'W' must be a single whole number of at least 1"),
+    list(quote(quarnel(as.list(as.vector(m)), 100, 0, 0, 0, W = 6)), "'image' must be a numeric"),
+    list(quote(quarnel(NULL, 100, 0, 0, 0, W = 6)), "'image' must be a numeric"),
     list(quote(quarnel(m, c(100, 50), 0, 0, 0)), "'threshold' must be a single number"),
     list(quote(quarnel(m, "100", 0, 0, 0)), "'threshold' must be a single number"),
     list(quote(quarnel(m, numeric(0), 0, 0, 0)), "'threshold' must be a single number"),
@@ -329,8 +333,8 @@ test_that("the census counts the clusters the analysis finds, with its crack tes
   }
   bad <- list(
     list(quote(.Call("quarnel_census", 1:4, 2L, 100, PACKAGE = "quarnel")), "'image' must be a double vector"),
-    list(quote(.Call("quarnel_census", c(1, 2), 0L, 100, PACKAGE = "quarnel")), "'W' must be a whole number of at least 1"),
-    list(quote(.Call("quarnel_census", c(1, 2), NA_integer_, 100, PACKAGE = "quarnel")), "'W' must be a whole number of at least 1")
+    list(quote(.Call("quarnel_census", c(1, 2), 0L, 100, PACKAGE = "quarnel")), "'W' must be a single whole number of at least 1"),
+    list(quote(.Call("quarnel_census", c(1, 2), NA_integer_, 100, PACKAGE = "quarnel")), "'W' must be a single whole number of at least 1")
   )
   for (case in bad) expect_error(eval(case[[1]]), case[[2]], fixed = TRUE)
 })

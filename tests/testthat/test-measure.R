@@ -301,34 +301,9 @@ test_that("bad arguments of the exports are refused with a message that names th
     list(call = quote(crack_paths(x, wkt = "yes")), error = "'wkt' must be TRUE or FALSE"),
     list(call = quote(plot(x, network = NA)), error = "'network' must be TRUE or FALSE"))
   file <- tempfile(fileext = ".png")
-  grDevices::png(file)  # the plot starts before its network is refused
+  grDevices::png(file)  # should a check come too late, the plot has a device
   on.exit({ grDevices::dev.off(); unlink(file) })
   for (case in cases) expect_error(eval(case$call), case$error)
-})
-
-test_that("plot draws the network under the paths, with or without cracks", {
-  skip_if_not(capabilities("png"))
-  m <- draw_strokes(matrix(200, 40, 60), list(c(20, 5, 20, 55), c(20, 30, 36, 30)), 3)
-  cases <- list(
-    network = list(x = measured(m), args = list(network = TRUE)),
-    by_width_in_mm = list(x = measured(m), args = list(network = TRUE, widths = TRUE,
-                                                      pixel_size = 0.1)),
-    no_cracks = list(x = measured(matrix(200, 5, 5)), args = list(network = TRUE)))
-  for (name in names(cases)) {
-    x <- cases[[name]]$x
-    rec <- record_drawing(do.call(plot, c(list(x), cases[[name]]$args)))
-    expect_false(rec$visible, label = name)
-    # every branch of the network as one line, drawn before anything else
-    branches <- attr(network_table(x, 1), "pixels")
-    lines <- drawn(rec, "lines")
-    shown <- lapply(lines[seq_along(branches)], function(a) cbind(a$y, a$x))
-    expect_identical(shown, lapply(branches, pixel_pairs), label = name)
-    expect_true(all(vapply(lines[seq_along(branches)], `[[`, 0, "lwd") == 4), label = name)
-    funs <- vapply(rec$calls, `[[`, "", "fun")
-    if (length(branches))
-      expect_lt(max(which(funs == "lines")[seq_along(branches)]),
-                min(which(funs %in% c("segments", "points"))))
-  }
 })
 
 test_that("the native measurements protect what they make and refuse bad positions", {

@@ -246,6 +246,74 @@ test_that("widths colour the steps, the legend is in the user's unit, marks in n
   expect_gt(min(nearest), 0.3)
 })
 
+test_that("plot colours each step of every path by its width, with or without cracks", {
+  skip_if_not(capabilities("png"))
+  m <- matrix(200, 20, 40)
+  m[10, 3:12] <- 40
+  m[9:11, 13:24] <- 40
+  m[8:12, 25:37] <- 40
+  m[3, 5:30] <- 40
+  cases <- list(
+    widening = analysed(m, keep.image = TRUE),
+    one_width = analysed(m[1:5, ]),
+    single_pixel = analysed(matrix(c(200, 40, 200, 200), 2)),
+    no_cracks = analysed(matrix(200, 5, 5)))
+  for (name in names(cases)) {
+    x <- cases[[name]]
+    rec <- record_drawing(plot(x, widths = TRUE, clusters = TRUE))
+    expect_false(rec$visible, label = name)
+    # one segment per step, from each pixel to the next, in the cracks' order
+    steps <- drawn(rec, "segments")
+    walked <- Filter(function(p) length(p) > 2L, x$crackpaths)
+    expect_length(steps, length(walked))
+    for (k in seq_along(walked)) {
+      p <- pixel_pairs(walked[[k]])
+      n <- nrow(p)
+      expect_identical(steps[[k]][c("x0", "y0", "x1", "y1")],
+                       list(x0 = p[-n, 2], y0 = p[-n, 1], x1 = p[-1, 2], y1 = p[-1, 1]),
+                       label = name)
+      expect_length(steps[[k]]$col, n - 1L)
+    }
+    # the width classes' legend as soon as there is a width to show, then
+    # the marks'
+    keys <- drawn(rec, "legend")
+    expect_length(keys, if (length(x$crackpaths)) 2L else 0L)
+    if (length(keys)) {
+      expect_identical(keys[[1]]$title, "width (pixels)")
+      expect_identical(keys[[2]]$legend, c("cluster", "start", "end"))
+    }
+  }
+  # the one-width case has a single class
+  one <- drawn(record_drawing(plot(cases$one_width, widths = TRUE)), "segments")
+  expect_length(unique(unlist(lapply(one, `[[`, "col"))), 1)
+  expect_error(plot(cases$widening, widths = NA), "'widths' must be TRUE or FALSE")
+})
+
+test_that("plot draws the network under the paths, with or without cracks", {
+  skip_if_not(capabilities("png"))
+  m <- draw_strokes(matrix(200, 40, 60), list(c(20, 5, 20, 55), c(20, 30, 36, 30)), 3)
+  cases <- list(
+    network = list(x = measured(m), args = list(network = TRUE)),
+    by_width_in_mm = list(x = measured(m), args = list(network = TRUE, widths = TRUE,
+                                                      pixel_size = 0.1)),
+    no_cracks = list(x = measured(matrix(200, 5, 5)), args = list(network = TRUE)))
+  for (name in names(cases)) {
+    x <- cases[[name]]$x
+    rec <- record_drawing(do.call(plot, c(list(x), cases[[name]]$args)))
+    expect_false(rec$visible, label = name)
+    # every branch of the network as one line, drawn before anything else
+    branches <- attr(network_table(x, 1), "pixels")
+    lines <- drawn(rec, "lines")
+    shown <- lapply(lines[seq_along(branches)], function(a) cbind(a$y, a$x))
+    expect_identical(shown, lapply(branches, pixel_pairs), label = name)
+    expect_true(all(vapply(lines[seq_along(branches)], `[[`, 0, "lwd") == 4), label = name)
+    funs <- vapply(rec$calls, `[[`, "", "fun")
+    if (length(branches))
+      expect_lt(max(which(funs == "lines")[seq_along(branches)]),
+                min(which(funs %in% c("segments", "points"))))
+  }
+})
+
 test_that("bad plot arguments are refused, naming the argument", {
   kept <- analysed(three_cracks(), keep.image = TRUE)
   bad <- list(

@@ -3,8 +3,7 @@
 # neither the result nor the console lines nor how the call can be stopped.
 
 arm_hook <- function(f, interval = 0) .Call("quarnel_progress_hook", f, interval, PACKAGE = "quarnel")
-analysis_call <- function(image, W)
-  .Call("quarnel", image, W, 150, 0.5, 0.25, 0, PACKAGE = "quarnel")
+analysis_call <- function(image, W) native_quarnel(image, W, 150, 0.5, 0.25, 0)
 
 # One dark cluster of 3600 pixels: enough searches for a few polls.
 dark_square <- rep(50, 60 * 60)

@@ -43,6 +43,62 @@ test_that("the default thread count is the usable cores, capped by each setting"
   }
 })
 
+test_that("verbose = TRUE reports every limit and names the one that gives the count", {
+  clean <- c(OMP_THREAD_LIMIT = "", OMP_NUM_THREADS = "", QUARNEL_THREADS = "",
+             `_R_CHECK_LIMIT_CORES_` = "", `_R_CHECK_PACKAGE_NAME_` = "")
+  usable <- quarnel:::usable_cores()
+  cases <- list(
+    list(set = c(OMP_THREAD_LIMIT = "1"), option = NULL,
+         by = "limited by the environment variable OMP_THREAD_LIMIT"),
+    list(set = c(QUARNEL_THREADS = "1", OMP_NUM_THREADS = "1"), option = NULL,
+         by = "limited by the environment variable OMP_NUM_THREADS"),
+    list(set = character(), option = 1, by = "limited by the option quarnel.threads"),
+    list(set = c(`_R_CHECK_LIMIT_CORES_` = "TRUE"), option = NULL,
+         by = if (usable <= 2) "limited by the cores this process may use"
+              else "limited by the R CMD check (_R_CHECK_LIMIT_CORES_ or _R_CHECK_PACKAGE_NAME_)"),
+    list(set = character(), option = NULL, by = "limited by the cores this process may use"))
+  for (case in cases) {
+    env <- clean
+    env[names(case$set)] <- case$set
+    said <- NULL
+    got <- with_settings(env, case$option, withCallingHandlers(
+      quarnel_threads(verbose = TRUE),
+      message = function(m) {
+        said <<- c(said, conditionMessage(m))
+        invokeRestart("muffleMessage")
+      }))
+    label <- paste(names(case$set), case$set, case$option, collapse = " ")
+    expect_identical(got, with_settings(env, case$option, quarnel_threads()), label = label)
+    lines <- strsplit(paste(said, collapse = ""), "\n", fixed = TRUE)[[1]]
+    expect_length(lines, 7L)
+    expect_match(lines[1], "^  cores this process may use: [0-9]+ \\(CPU affinity ", label = label)
+    for (name in c("OMP_THREAD_LIMIT", "OMP_NUM_THREADS", "QUARNEL_THREADS"))
+      expect_match(lines[grep(name, lines)[1]],
+                   if (name %in% names(case$set)) paste0(name, ": 1$") else paste0(name, ": not set$"),
+                   label = label)
+    expect_identical(lines[7], sprintf("quarnel uses %d %s, %s", got,
+                                       if (got == 1L) "thread" else "threads", case$by),
+                     label = label)
+  }
+  expect_error(quarnel_threads(verbose = NA), "'verbose' must be TRUE or FALSE", fixed = TRUE)
+})
+
+test_that("an analysis's thread count holds for that call only", {
+  set_threads <- function(n) .Call("quarnel_set_threads", as.integer(n), PACKAGE = "quarnel")
+  before <- set_threads(1)
+  on.exit(set_threads(before))
+  m <- matrix(200, 6, 6)
+  m[3, ] <- 40
+  quarnel(m, threshold = 100, minSize = 0, quiet = TRUE, threads = 3)
+  # a direct call now runs with the count set before, not with 3
+  expect_identical(set_threads(1), 1L)
+  # and so after a call that the analysis ends with an error (negative step weights)
+  expect_error(quarnel(m, threshold = 100, alpha = -1, beta = 0, minSize = 0, quiet = TRUE,
+                       threads = 3), class = "error")
+  expect_identical(set_threads(1), 1L)
+  expect_error(set_threads(0), "'threads' must be a single whole number of at least 1", fixed = TRUE)
+})
+
 test_that("CPU lists and quotas are read as the kernel writes them", {
   lists <- list(c("0-3,8-11", 8), c("0", 1), c(" 2,4-5\n", 3), c("", NA), c("0-", NA),
                 c("3-1", NA), c("a", NA))

@@ -50,6 +50,31 @@ test_that("the background's closing is the maximum, then the minimum, over a squ
   expect_error(.Call("quarnel_closing", as.double(1:4), 2L, 4L, PACKAGE = "quarnel"), "odd")
 })
 
+test_that("the threshold's and the detector's native helpers refuse a bad argument in the analysis's words", {
+  closing <- function(v = as.double(1:4), W = 2L, k = 3L)
+    .Call("quarnel_closing", v, W, k, PACKAGE = "quarnel")
+  components <- function(mask = c(TRUE, FALSE, TRUE, TRUE), W = 2L)
+    .Call("quarnel_components", mask, W, PACKAGE = "quarnel")
+  features <- function(v = as.double(1:4), W = 2L, threads = 1L)
+    .Call("quarnel_features", v, W, threads, PACKAGE = "quarnel")
+  cases <- list(
+    list(quote(closing(v = 1:4)), "'values' must be a double vector, not of type 'integer'"),
+    list(quote(closing(W = 0L)), "'W' must be a single whole number of at least 1"),
+    list(quote(closing(W = NA)), "'W' must be a single whole number of at least 1"),
+    list(quote(closing(W = 3L)), "the length of 'values' must be a multiple of 'W'"),
+    list(quote(closing(k = 4L)), "'k' must be a single odd whole number of at least 1"),
+    list(quote(closing(k = -1L)), "'k' must be a single odd whole number of at least 1"),
+    list(quote(components(mask = c(1, 0))), "'mask' must be a logical or integer vector"),
+    list(quote(components(W = 0L)), "'W' must be a single whole number of at least 1"),
+    list(quote(components(W = 3L)), "the length of 'mask' must be a multiple of 'W'"),
+    list(quote(features(v = 1:4)), "'values' must be a double vector, not of type 'integer'"),
+    list(quote(features(W = 3L)), "the length of 'values' must be a multiple of 'W'"),
+    list(quote(features(threads = 0L)), "'threads' must be a single whole number of at least 1")
+  )
+  for (case in cases)
+    expect_error(eval(case[[1]]), case[[2]], fixed = TRUE, info = deparse(case[[1]]))
+})
+
 test_that("the returned image and threshold reproduce the analysis exactly", {
   p <- photo_fixture(4)
   a <- auto_threshold(p$image)
