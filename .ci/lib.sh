@@ -50,7 +50,7 @@ ensure_r_toolchain() {
 ensure_r_packages() {
   local missing pkg
   missing=""
-  for pkg in testthat png jpeg tiff cli magick terra raster ranger; do
+  for pkg in testthat png jpeg tiff cli magick terra raster ranger future future.apply knitr markdown; do
     Rscript -e "quit(status = !requireNamespace('$pkg', quietly = TRUE))" >/dev/null 2>&1 ||
       missing="$missing r-cran-$pkg"
   done

@@ -5,7 +5,8 @@
 # the threads that `threads` allows.
 quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
                           max_cluster = Inf, pixel_size = NULL, cores = 1L, cl = NULL,
-                          threads = quarnel_threads(), unit = NULL) {
+                          threads = quarnel_threads(), unit = NULL, keep = FALSE,
+                          columns = NULL, use_future = NULL) {
   # an empty name is no file at all: refused here, not by the reader inside
   # the batch, whose argument error would end the batch at that file
   if (!is.character(files) || anyNA(files) || !all(nzchar(files)))
@@ -16,6 +17,9 @@ quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, m
   settings$unit <- table_unit(unit, !is.null(pixel_size))
   settings$pixel_size <- check_positive(pixel_size, "pixel_size", or_null = TRUE) %||% 1
   cores <- check_whole(cores, "cores", lower = 1)
+  check_flag(keep, "keep")
+  settings$keep <- keep
+  settings$columns <- check_batch_columns(columns, settings$pixel_size)
   threads <- check_threads(threads)
   # the killing of workers must not need a namespace load once a time limit
   # has passed: every R evaluation then raises the limit again
@@ -24,6 +28,8 @@ quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, m
     stop("'cl' must be NULL or a cluster made by parallel::makeCluster()", call. = FALSE)
 
   files <- as.vector(files)
+  if (on_future_plan(use_future, cores, cl))
+    return(future_batch(files, settings, threads))
   # workers times threads never exceed `threads`
   workers <- if (!is.null(cl)) length(cl) else min(cores, max(1L, length(files)))
   settings$threads <- max(1L, threads %/% max(1L, workers))
@@ -43,7 +49,8 @@ quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, m
     })
   }
   progress$finish()  # socket clusters report once, at their end
-  collect_batch(files, done, unit = settings$unit, pixel_size = settings$pixel_size)
+  collect_batch(files, done, unit = settings$unit, pixel_size = settings$pixel_size,
+                columns = settings$columns, keep = keep)
 }
 
 # The columns of a batch's crack table: the crack's number within its file,
@@ -71,8 +78,8 @@ batch_one <- function(file, settings) {
                    threads = settings$threads)
       census <- attr(r, "census")
       threshold <- attr(r, "params")$threshold
-      rows <- batch_rows(r, settings$pixel_size)
-      list(rows = rows, problem = NULL)
+      rows <- with_table_columns(batch_rows(r, settings$pixel_size), r, settings)
+      list(rows = rows, problem = NULL, result = if (isTRUE(settings$keep)) kept_result(r, file))
     },
     quarnel_file_error = function(e) list(problem = conditionMessage(e)),
     quarnel_analysis_error = function(e) {
@@ -240,13 +247,15 @@ batch_rows <- function(r, pixel_size) {
                  max_width = w$max_width_px), pixel_size))
 }
 
-collect_batch <- function(files, done, unit = "px", pixel_size = 1) {
+collect_batch <- function(files, done, unit = "px", pixel_size = 1, columns = NULL,
+                          keep = FALSE) {
   n <- length(files)
   report <- data.frame(file = files, status = rep("ok", n), threshold = rep(NA_real_, n),
                        cracks = rep(NA_integer_, n), total_length = rep(NA_real_, n),
                        largest_cluster = rep(NA_integer_, n), seconds = rep(NA_real_, n),
                        stringsAsFactors = FALSE)
   parts <- vector("list", n)
+  results <- vector("list", n)
   for (i in seq_len(n)) {
     d <- done[[i]]
     if (!is.list(d) || !("seconds" %in% names(d)))
@@ -263,8 +272,9 @@ collect_batch <- function(files, done, unit = "px", pixel_size = 1) {
     report$cracks[i] <- length(d$rows$length)
     report$total_length[i] <- sum(d$rows$length_px)
     parts[[i]] <- c(list(file = rep(files[i], length(d$rows$length))), d$rows)
+    if (!is.null(d$result)) results[i] <- list(d$result)
   }
-  out <- bind_crack_rows(parts, unit, pixel_size)
+  out <- bind_crack_rows(parts, unit, pixel_size, columns)
   failed <- report$status != "ok"
   if (any(failed))
     warning(sprintf("%d of %d files could not be analysed and add no rows:\n%s",
@@ -272,16 +282,18 @@ collect_batch <- function(files, done, unit = "px", pixel_size = 1) {
             call. = FALSE)
   attr(out, "failed") <- files[failed]
   attr(out, "files") <- report
+  if (keep) attr(out, "results") <- results
   out
 }
 
 # The crack rows of several files as one data frame, with the types of the
 # columns kept when there are none.
-bind_crack_rows <- function(parts, unit = "px", pixel_size = 1) {
-  cols <- batch_columns
+bind_crack_rows <- function(parts, unit = "px", pixel_size = 1, columns = NULL) {
+  cols <- c(batch_columns, setdiff(columns, batch_columns))
   integers <- c("crack", "size", "start_x", "start_y", "end_x", "end_y")
-  empty <- lapply(stats::setNames(cols, cols), function(col)
+  empty <- lapply(stats::setNames(batch_columns, batch_columns), function(col)
     if (col == "file") character() else if (col %in% integers) integer() else double())
+  empty <- c(empty, table_column_types[setdiff(names(table_column_types), batch_columns)])
   parts <- c(list(empty), parts[!vapply(parts, is.null, logical(1L))])
   out <- lapply(stats::setNames(cols, cols), function(col) unlist(lapply(parts, .subset2, col),
                                                                   use.names = FALSE))
@@ -297,7 +309,9 @@ rbind_batches <- function(...) {
   if (length(batches) == 1L && is.list(batches[[1L]]) && !is.data.frame(batches[[1L]]))
     batches <- batches[[1L]]
   ok <- vapply(batches, function(b) is.data.frame(b) && is.data.frame(attr(b, "files")) &&
-                 is.character(attr(b, "failed")) && identical(names(b), batch_columns),
+                 is.character(attr(b, "failed")) &&
+                 identical(names(b)[seq_along(batch_columns)], batch_columns) &&
+                 all(names(b)[-seq_along(batch_columns)] %in% names(table_column_types)),
                logical(1L))
   if (!all(ok))
     stop(sprintf("argument %d must be a table returned by quarnel_files()", which(!ok)[1L]),
@@ -307,9 +321,13 @@ rbind_batches <- function(...) {
   if (length(unique(units)) > 1L)
     stop("the tables must all have been made with a 'pixel_size', or all without, ",
          "and in one unit, not ", paste(unique(units), collapse = " and "), call. = FALSE)
+  if (length(unique(lapply(batches, names))) > 1L)
+    stop("the tables must all have the same columns (the same 'columns' of quarnel_files())",
+         call. = FALSE)
+  extra <- if (length(batches)) setdiff(names(batches[[1L]]), batch_columns)
   out <- bind_crack_rows(lapply(batches, function(b) as.list(b)),
                          if (length(units)) units[1L] else "px",
-                         if (length(unique(sizes)) == 1L) sizes[1L] else NA_real_)
+                         if (length(unique(sizes)) == 1L) sizes[1L] else NA_real_, extra)
   attr(out, "failed") <- unlist(lapply(batches, attr, "failed"), use.names = FALSE)
   if (is.null(attr(out, "failed"))) attr(out, "failed") <- character()
   report <- do.call(rbind, lapply(batches, attr, "files"))

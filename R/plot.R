@@ -2,15 +2,18 @@
 # picture row counted from the bottom, so matrix row 1 is at the bottom and
 # column 1 at the left.  Cluster pixels are tinted by mixing colours into the
 # palette rather than with transparency, which not every device draws.  The
-# default tint, violet, is a hue that neither the width classes (blue to
-# red) nor the network's sky blue use, and stays clear of every grey.
+# default tint, magenta, is a hue that neither the width classes (viridis:
+# violet, blue, green, yellow) nor the network's sky blue use, and stays
+# clear of every grey.
 plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
-                         col = "red", cluster.col = "#A020FF",
+                         col = "red", cluster.col = "#FF00FF",
                          lwd = NULL, cex = NULL,
-                         main = NULL, xlab = "y (matrix column)", ylab = "x (matrix row)",
+                         main = NULL, xlab = NULL, ylab = NULL,
                          axes = TRUE, widths = FALSE, network = FALSE, numbers = TRUE,
-                         marker.col = c("white", "black"), pixel_size = NULL, unit = NULL,
-                         legend = "topright", what = "photo", ...) {
+                         max_numbers = 40, marker.col = c("white", "black"),
+                         pixel_size = NULL, unit = NULL, legend = "topright",
+                         xlim = NULL, ylim = NULL, crack = NULL,
+                         scale_bar = !is.null(pixel_size), what = "photo", ...) {
   if (!identical(what, "photo")) return(plot_evidence(x, what, ...))
   check_result(x, needs = "grid")
   g <- attr(x, "grid")
@@ -29,43 +32,82 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
   check_flag(network, "network")
   check_flag(numbers, "numbers")
   check_flag(axes, "axes")
-  if (is.null(lwd)) lwd <- default_lwd(W, H)
-  if (is.null(cex)) cex <- max(1, lwd / 2)
+  check_flag(scale_bar, "scale_bar")
+  max_numbers <- check_whole(max_numbers, "max_numbers", lower = 0)
   check_positive(lwd, "lwd", or_null = TRUE, finite = FALSE)
   check_positive(cex, "cex", or_null = TRUE, finite = FALSE)
   if (length(marker.col) != 2L)
     stop("'marker.col' must be two colours: the start's and the end's", call. = FALSE)
-  if (!is.null(pixel_size) && !widths)
-    stop("'pixel_size' is used by the width legend only: give it with widths = TRUE",
+  if (!is.null(pixel_size)) pixel_size <- check_pixel_size(pixel_size)
+  check_unit(unit, pixel_size)
+  if (scale_bar && is.null(pixel_size))
+    stop("'scale_bar' needs 'pixel_size', the size of one pixel in the user's unit",
          call. = FALSE)
-  legend_anchor(legend, W, H)  # refused before anything is drawn
+  legend_anchor(legend, image_box(W, H))  # refused before anything is drawn
   n <- length(x[["crackpaths"]])
-  if (is.null(main)) main <- sprintf("%d %s", n, if (n == 1L) "crack" else "cracks")
+  shown <- shown_cracks(crack, n)
+  view <- plot_view(x, crack, xlim, ylim, pixel_size, W, H)
+  if (is.null(main))
+    main <- if (is.null(crack)) sprintf("%d %s", n, if (n == 1L) "crack" else "cracks")
+            else sprintf("crack %d of %d", shown, n)
+  labels <- axis_labels(pixel_size, unit)
+  if (is.null(xlab)) xlab <- labels[["x"]]
+  if (is.null(ylab)) ylab <- labels[["y"]]
+  if (!is.null(crack)) x <- only_cracks(x, shown)
 
+  # text, marks and margins follow the device through par("cex"), lines
+  # through lwd, so that a picture reads the same at any pixel count of
+  # the photo and grows with a large device
+  f <- device_scale()
+  if (is.null(lwd)) lwd <- 2 * f
+  if (is.null(cex)) cex <- 1
+  old <- graphics::par(cex = graphics::par("cex") * f)
+  on.exit(graphics::par(old))
   graphics::plot.new()
-  graphics::plot.window(xlim = c(0.5, max(H, 1) + 0.5), ylim = c(0.5, max(W, 1) + 0.5),
-                        xaxs = "i", yaxs = "i", asp = 1)
+  graphics::plot.window(xlim = view$x, ylim = view$y, xaxs = "i", yaxs = "i", asp = 1)
   draw_pixels(x, image, clusters, cluster.col, W, H)
   if (network)
     draw_network(x, if (is.null(pixel_size)) 1 else pixel_size, widths, lwd = lwd)
+  classes <- NULL
   if (widths) {
-    draw_width_paths(x, lwd = lwd, pixel_size = if (is.null(pixel_size)) 1 else pixel_size,
-                     unit = if (is.null(pixel_size)) "pixels" else unit, legend = legend)
+    classes <- draw_width_paths(x, lwd = lwd, pixel_size = if (is.null(pixel_size)) 1 else pixel_size,
+                                unit = if (is.null(pixel_size)) "pixels" else unit,
+                                legend = FALSE)
   } else {
     draw_paths(x, col = col, lwd = lwd)
   }
   draw_markers(x, marker.col, cex)
-  if (numbers) draw_numbers(x, cex)
-  if (axes) draw_axes(W, H, top)
+  if (numbers) draw_numbers(x, cex, shown, max_numbers)
+  if (axes) draw_axes(W, H, pixel_size, cex, top)
   graphics::rect(0.5, 0.5, max(H, 1) + 0.5, max(W, 1) + 0.5)
+  if (scale_bar) draw_scale_bar(pixel_size, unit, lwd, cex, W, H)
+  if (any(lengths(x[["crackpaths"]]) > 0L))
+    draw_legends(legend, classes, image_box(W, H), lwd = lwd, cex = cex, col = col,
+                 widths = widths, network = !identical(network, FALSE),
+                 clusters = clusters, cluster.col = cluster.col, marker.col = marker.col)
   graphics::title(main = main, xlab = xlab, ylab = ylab, ...)
   invisible(x)
 }
 
-# Paths of a fixed width vanish on a large image shrunk to the device: the
-# width grows with the image.  Below 2 an antialiased path takes on the
-# colour of the tint beneath it.
-default_lwd <- function(W, H) max(2, min(W, H) / 400)
+# A unit names what pixel_size measures; without a pixel size there is no
+# unit but the pixel, and a unit given alone would label pixels as mm.
+check_unit <- function(unit, pixel_size) {
+  if (is.null(unit)) return(invisible())
+  if (!is.character(unit) || length(unit) != 1L || is.na(unit) || !nzchar(unit))
+    stop("'unit' must be NULL or a single string such as \"mm\"", call. = FALSE)
+  if (is.null(pixel_size))
+    stop("'unit' needs 'pixel_size', the size of one pixel in that unit: ",
+         "without it every length is in pixels", call. = FALSE)
+  invisible()
+}
+
+# How much larger than on a 7-inch device lines, marks and text are drawn:
+# never smaller than R draws them, so that a small device keeps the usual
+# sizes, and a poster-sized one (a 3000 x 4000 png) gets marks that read
+# when the file is looked at whole.  The photo's pixel count plays no part.
+# Below 2 an antialiased path takes on the colour of the tint beneath it,
+# hence a path's lwd of at least 2.
+device_scale <- function() max(1, min(graphics::par("din")) / 7)
 
 # The image as a W x H double matrix, whatever shape it was given in.
 plot_image <- function(image, W, H) {
@@ -142,68 +184,73 @@ draw_markers <- function(x, marker.col, cex) {
 }
 
 # Each crack's number beside its start, black on a white box so that it
-# reads on any photo.
-draw_numbers <- function(x, cex) {
-  ends <- path_ends(x)
-  if (!nrow(ends)) return(invisible())
+# reads on any photo.  Only the `most` longest cracks get one, longest
+# first, and only where its box overlaps no number placed before it and its
+# start is in view; the others keep their marks.
+draw_numbers <- function(x, cex, ids = seq_along(x[["crackpaths"]]), most = Inf) {
+  ends <- path_ends(x, ids)
+  if (!nrow(ends) || most < 1) return(invisible())
   size <- 0.8 * cex
-  labels <- as.character(seq_len(nrow(ends)))
+  usr <- graphics::par("usr")
+  labels <- as.character(ends$id)
   # up and to the right of the start marker, clear of it
   gap <- graphics::strwidth("0", cex = size)
   at_x <- ends$start_y + gap
   at_y <- ends$start_x + gap
-  w <- graphics::strwidth(labels, cex = size)
   h <- graphics::strheight(labels, cex = size)
-  graphics::rect(at_x - 0.2 * gap, at_y - 0.3 * h, at_x + w + 0.2 * gap, at_y + 1.3 * h,
+  box <- cbind(x0 = at_x - 0.2 * gap, y0 = at_y - 0.3 * h,
+               x1 = at_x + graphics::strwidth(labels, cex = size) + 0.2 * gap,
+               y1 = at_y + 1.3 * h)
+  seen <- ends$start_y >= usr[1L] & ends$start_y <= usr[2L] &
+          ends$start_x >= usr[3L] & ends$start_x <= usr[4L]
+  placed <- integer()
+  for (i in order(-ends$length, ends$id)) {
+    if (length(placed) >= most) break
+    if (seen[i] && !overlaps(box[i, ], box[placed, , drop = FALSE])) placed <- c(placed, i)
+  }
+  placed <- sort(placed)
+  if (!length(placed)) return(invisible())
+  graphics::rect(box[placed, "x0"], box[placed, "y0"], box[placed, "x1"], box[placed, "y1"],
                  col = "white", border = NA)
-  graphics::text(at_x, at_y, labels = labels, adj = c(0, 0), cex = size, col = "black")
+  graphics::text(at_x[placed], at_y[placed], labels = labels[placed], adj = c(0, 0),
+                 cex = size, col = "black")
+  invisible(ends$id[placed])
 }
 
-# The first and last pixel of every path, in the order of the cracks.
-path_ends <- function(x) {
-  paths <- Filter(length, x[["crackpaths"]])
+# Whether the box b (x0, y0, x1, y1) overlaps any row of `boxes`.
+overlaps <- function(b, boxes) {
+  any(b[["x0"]] < boxes[, "x1"] & boxes[, "x0"] < b[["x1"]] &
+      b[["y0"]] < boxes[, "y1"] & boxes[, "y0"] < b[["y1"]])
+}
+
+# The first and last pixel of every path, in the order of the cracks, with
+# the cracks' numbers (`ids`, one per path) and lengths.
+path_ends <- function(x, ids = seq_along(x[["crackpaths"]])) {
+  keep <- lengths(x[["crackpaths"]]) > 0L
+  paths <- x[["crackpaths"]][keep]
   if (!length(paths))
     return(data.frame(start_x = integer(), start_y = integer(), end_x = integer(),
-                      end_y = integer()))
+                      end_y = integer(), id = integer(), length = double()))
   first <- vapply(paths, function(v) v[1:2], integer(2))
   last <- vapply(paths, function(v) v[length(v) - 1:0], integer(2))
+  lens <- as.double(x[["cracks"]])[6L * (seq_along(keep) - 1L) + 1L]
   data.frame(start_x = first[1L, ], start_y = first[2L, ],
-             end_x = last[1L, ], end_y = last[2L, ])
-}
-
-# At the image's edges, which the aspect ratio moves away from the plot
-# region's.
-# Rows are numbered as in the image that was given.
-draw_axes <- function(W, H, top = FALSE) {
-  ticks <- function(n) {
-    at <- pretty(c(1, n))
-    at[at >= 0 & at <= n + 0.5]
-  }
-  graphics::axis(1, at = ticks(max(H, 1)), pos = 0.5)
-  rows <- ticks(max(W, 1))
-  at <- if (top) max(W, 1) + 1 - rows else rows
-  graphics::axis(2, at = at, labels = rows, pos = 0.5)
-}
-
-# Where the legend's corner goes: at the image's own corner, wherever the
-# device puts the frame.  NULL or FALSE: no legend.
-legend_anchor <- function(position, W, H) {
-  if (is.null(position) || identical(position, FALSE)) return(NULL)
-  corners <- c("topright", "topleft", "bottomright", "bottomleft")
-  if (!is.character(position) || length(position) != 1L || !position %in% corners)
-    stop("'legend' must be one of \"", paste(corners, collapse = "\", \""),
-         "\", or FALSE", call. = FALSE)
-  right <- grepl("right", position)
-  top <- grepl("top", position)
-  list(x = if (right) max(H, 1) + 0.5 else 0.5, y = if (top) max(W, 1) + 0.5 else 0.5,
-       xjust = as.numeric(right), yjust = as.numeric(top))
+             end_x = last[1L, ], end_y = last[2L, ], id = as.integer(ids[keep]),
+             length = lens[keep])
 }
 
 # The picture to draw under the cracks: the photo as it was read when the
-# analysis ran on a flattened copy of it, else the analysed image.
+# analysis ran on a flattened copy of it, else the analysed image.  A
+# result that a batch kept without its image reads it from its file again.
 shown_image <- function(x) {
   photo <- attr(x, "photo")
-  if (!is.null(photo)) photo else attr(x, "image")
+  if (!is.null(photo)) return(photo)
+  image <- attr(x, "image")
+  file <- attr(x, "file")
+  if (is.null(image) && is.character(file) && length(file) == 1L && !is.na(file) &&
+      file.exists(file))
+    image <- tryCatch(read_image(file), error = function(e) NULL)
+  image
 }
 
 # what = "evidence": the photo with the result beside the detector's

@@ -12,8 +12,7 @@ draw_network <- function(x, pixel_size = 1, by_width = FALSE, col = "deepskyblue
     # them takes the nearest class
     paths <- unlist(attr(crack_widths(x, pixel_size = pixel_size), "profiles"), use.names = FALSE)
     breaks <- width_breaks(if (length(paths)) paths else net$mean_width, pixel_size)
-    classes <- length(breaks) - 1L
-    palette <- grDevices::hcl.colors(max(classes, 2L), "Zissou 1")[seq_len(classes)]
+    palette <- width_palette(length(breaks) - 1L)
     colours <- palette[findInterval(net$mean_width, breaks, rightmost.closed = TRUE,
                                     all.inside = TRUE)]
   }

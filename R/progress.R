@@ -12,7 +12,7 @@
 progress_state <- new.env(parent = emptyenv())
 progress_state$interval <- 0.5    # seconds between two reports of an analysis
 progress_state$show_after <- 1    # an analysis that ends sooner shows nothing
-progress_state$log_every <- 10    # seconds between lines where none can be redrawn
+progress_state$log_every <- 30    # seconds between lines where none can be redrawn
 progress_state$batch <- NULL      # the display of the batch that this process runs
 
 progress_wanted <- function() {
@@ -48,15 +48,26 @@ analysis_display <- function() {
   if (!progress_wanted()) return(NULL)
   start <- elapsed()
   line <- NULL
+  searching <- list(cluster = -1, since = start)
   report <- function(counts) {
     if (is.null(counts)) {
       if (!is.null(line)) line$clear()
       return(invisible())
     }
-    t <- elapsed() - start
+    now <- elapsed()
+    t <- now - start
+    n <- as.list(counts)
+    # the searches of one cluster take about the same time each: their
+    # share done and the time since the cluster's first gives the rest
+    if (n$clusters_found != searching$cluster)
+      searching <<- list(cluster = n$clusters_found, since = now)
     if (t < progress_state$show_after) return(invisible())
     if (is.null(line)) line <<- progress_line()
-    line$show(sprintf("quarnel: %s | %s", analysis_text(counts), duration_text(t)))
+    text <- sprintf("quarnel: %s | %s", analysis_text(counts), duration_text(t))
+    left <- searches_left(n, now - searching$since)
+    if (!is.na(left)) text <- sprintf("%s, about %s left in this cluster", text,
+                                      duration_text(left))
+    line$show(text)
   }
   list(report = quietly(report))
 }
@@ -77,6 +88,15 @@ analysis_text <- function(counts) {
   } else {
     sprintf("%s | %s clusters done", scan, count_text(n$clusters_done))
   }
+}
+
+# The seconds the current cluster's searches still need, from the share
+# done in `spent` seconds; NA while nothing is done to judge by.
+searches_left <- function(n, spent) {
+  if (!(n$clusters_found > n$clusters_done && n$sources > 0)) return(NA_real_)
+  done <- min(n$sources_done, n$sources)
+  if (done < 1 || done >= n$sources || spent <= 0) return(NA_real_)
+  spent / done * (n$sources - done)
 }
 
 # The same in a few words, to follow the batch's own text on its line.
@@ -142,9 +162,10 @@ progress_file_done <- function() {
   invisible()
 }
 
-# One line on stderr.  show() redraws it in place where the console can, and
-# elsewhere writes it as a new line at most every log_every seconds (always
-# when forced); clear() removes a redrawn line.
+# One line on stderr.  show() redraws it in place where the console can,
+# cut to the console's width, and elsewhere (a log file) writes it whole as
+# a new line at most every log_every seconds (always when forced); clear()
+# removes a redrawn line.
 progress_line <- function() {
   dynamic <- stderr_is_dynamic()
   width <- max(20L, console_width() - 1L)
@@ -152,10 +173,9 @@ progress_line <- function() {
   line$shown <- FALSE
   line$last <- -Inf
   line$show <- function(text, force = FALSE) {
-    text <- substr(text, 1L, width)
     now <- elapsed()
     if (dynamic) {
-      cat("\r", formatC(text, width = -width), sep = "", file = stderr())
+      cat("\r", formatC(substr(text, 1L, width), width = -width), sep = "", file = stderr())
     } else if (force || now - line$last >= progress_state$log_every) {
       cat(text, "\n", sep = "", file = stderr())
     } else {

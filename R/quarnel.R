@@ -5,14 +5,13 @@
 # the methods read.
 quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
                     W = NULL, max_cluster = Inf, quiet = FALSE,
-                    keep.image = is.character(image), threads = quarnel_threads(),
+                    keep.image = TRUE, threads = quarnel_threads(),
                     origin = c("bottom", "top")) {
   check_call_order(sys.call(), if (!missing(threshold)) threshold)
   cl <- match.call()
   if (missing(image))
     stop("'image' must be given: a numeric matrix, a logical mask, a numeric vector ",
          "with 'W', or the path of an image file", call. = FALSE)
-  force(keep.image)  # its default looks at 'image' before a file path is replaced
   from_file <- is.character(image) && !is.object(image)  # (as.raster() gives characters)
   if (from_file) {
     if (length(image) != 1L || is.na(image) || !nzchar(image))

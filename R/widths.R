@@ -42,22 +42,25 @@ check_method <- function(method) {
   method
 }
 
-# Draws every path of `x` with each step coloured by the local width there
-# (the mean of the widths at its two ends) and a legend of the width
-# classes, in `unit` (the widths times `pixel_size`) at the image corner
-# `legend`.  plot.quarnel() draws the markers and numbers over it.
+# Draws every path of `x` on a dark edge with each step coloured by the
+# local width there (the mean of the widths at its two ends), and gives the
+# classes, in `unit` (the widths times `pixel_size`), for the legend, which
+# is drawn at the image corner `legend` unless that is FALSE.
+# plot.quarnel() draws the markers, numbers and legends over it.
 draw_width_paths <- function(x, lwd, pixel_size = 1, unit = "pixels", legend = "topright") {
   g <- attr(x, "grid")
-  anchor <- legend_anchor(legend, g[["W"]], g[["H"]])
   profiles <- attr(crack_widths(x, pixel_size = pixel_size), "profiles")
   all <- unlist(profiles, use.names = FALSE)
   if (!length(all)) return(invisible())
   breaks <- width_breaks(all, pixel_size)
-  classes <- length(breaks) - 1L
-  # (a diverging palette of one colour cannot be made, so take two)
-  palette <- grDevices::hcl.colors(max(classes, 2L), "Zissou 1")[seq_len(classes)]
+  palette <- width_palette(length(breaks) - 1L)
   colour_of <- function(w)
     palette[findInterval(w, breaks, rightmost.closed = TRUE, all.inside = TRUE)]
+  for (k in seq_along(profiles)) {
+    xy <- pixel_pairs(x[["crackpaths"]][[k]])
+    if (nrow(xy) > 1L)
+      graphics::lines(xy[, 2L], xy[, 1L], col = width_outline, lwd = lwd + 2)
+  }
   for (k in seq_along(profiles)) {
     xy <- pixel_pairs(x[["crackpaths"]][[k]])
     rows <- xy[, 1L]
@@ -68,13 +71,14 @@ draw_width_paths <- function(x, lwd, pixel_size = 1, unit = "pixels", legend = "
       graphics::segments(cols[-m], rows[-m], cols[-1L], rows[-1L],
                          col = colour_of((w[-m] + w[-1L]) / 2), lwd = lwd)
   }
-  if (is.null(anchor)) return(invisible(palette))
-  labels <- paste(format(breaks[-length(breaks)]), "-", format(breaks[-1L]))
-  title <- if (is.null(unit)) "width" else sprintf("width (%s)", unit)
-  graphics::legend(anchor$x, anchor$y, xjust = anchor$xjust, yjust = anchor$yjust,
-                   legend = labels, col = palette, lwd = max(lwd, 2), title = title,
-                   bg = "white", cex = 0.8)
-  invisible(palette)
+  classes <- list(palette = palette,
+                  labels = paste(format(breaks[-length(breaks)]), "-", format(breaks[-1L])),
+                  title = if (is.null(unit)) "width" else sprintf("width (%s)", unit))
+  if (!isFALSE(legend))
+    draw_legends(legend, classes, image_box(g[["W"]], g[["H"]]), lwd = lwd, cex = 1,
+                 col = NA, widths = TRUE, network = FALSE, clusters = FALSE,
+                 cluster.col = NA, marker.col = c("white", "black"))
+  invisible(classes)
 }
 
 # Legend classes: whole pixels while they are few, rounder ones for wide

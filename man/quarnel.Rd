@@ -12,16 +12,27 @@ computed from their two grey values. The defaults suit photos on the usual
 \usage{
 quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
         W = NULL, max_cluster = Inf, quiet = FALSE,
-        keep.image = is.character(image), threads = quarnel_threads(),
+        keep.image = TRUE, threads = quarnel_threads(),
         origin = c("bottom", "top"))
 }
 \arguments{
-  \item{image}{the grey values: a numeric or integer matrix; a logical
-    matrix, which is a mask (see Details); a plain vector together with
-    \code{W}; the path of an image file, read by \code{\link{read_image}};
-    or an image as other packages hold it (see \emph{Image objects}).
+  \item{image}{the grey values, as one of:
+    \itemize{
+      \item a numeric (double or integer) matrix of grey values, row 1
+        being the picture's bottom row (see \code{origin});
+      \item a logical matrix, which is a crack mask (see Details);
+      \item a plain numeric or logical vector together with \code{W};
+      \item the path of an image file, a single string: a BMP file of any
+        common kind, or a PNG, JPEG or TIFF file (through the \pkg{png},
+        \pkg{jpeg} and \pkg{tiff} packages), read with
+        \code{\link{read_image}}, which turns colour into grey;
+      \item an image as other packages hold it: arrays of colour channels,
+        \code{nativeRaster}, \code{as.raster()}, magick, terra and raster
+        objects (see \emph{Image objects}).
+    }
     Integer values are turned into doubles. Missing values are never crack
-    pixels.}
+    pixels. Anything else is refused with a message that says how to
+    convert it.}
   \item{threshold}{\code{"auto"} (the default), to choose the threshold
     from the image itself (see Details); or a single number: pixels whose
     grey value is below it are crack pixels. \code{NA} or \code{NaN} makes
@@ -50,9 +61,12 @@ quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
   \item{keep.image}{\code{TRUE} keeps the analysed image (a matrix of
     \code{W} rows) in the attribute \code{"image"}, where
     \code{\link[=plot.quarnel]{plot}} finds it; when the automatic threshold
-    gave the analysis its evidence image, the attribute \code{"photo"} keeps the image as it
-    was given, which \code{plot} draws. Kept by default when
-    \code{image} is a file path.}
+    gave the analysis its evidence image, the attribute \code{"photo"} keeps
+    the image as it was given, which \code{plot} draws. Kept by default, so
+    that \code{plot(r)} shows the photo; a matrix given is kept as it is,
+    without a copy, as long as neither it nor the result is changed.
+    \code{FALSE} keeps no image (\code{plot} then draws the clusters on a
+    blank canvas, or the image given as its \code{image} argument).}
   \item{threads}{a whole number of at least 1: the threads that the path
     searches of a large cluster may run on. The default,
     \code{\link{quarnel_threads}()}, is the number of cores this process may

@@ -11,7 +11,8 @@ tables of several batches into one.
 \usage{
 quarnel_files(files, threshold = "auto", alpha = 0.01, beta = 0.1,
               minSize = 20, max_cluster = Inf, pixel_size = NULL, cores = 1L,
-              cl = NULL, threads = quarnel_threads(), unit = NULL)
+              cl = NULL, threads = quarnel_threads(), unit = NULL, keep = FALSE,
+              columns = NULL, use_future = NULL)
 
 rbind_batches(...)
 }
@@ -38,6 +39,27 @@ rbind_batches(...)
     batch. Each of the worker processes (or the session itself) searches
     with \code{threads} divided by their number, at least 1, so that workers
     times threads do not exceed it.}
+  \item{keep}{\code{TRUE} keeps each file's result of \code{\link{quarnel}}
+    in the attribute \code{"results"}, a list with one element per input
+    file (\code{NULL} for a file that failed), so that a figure or a table
+    of one photo needs no second run: \code{plot(attr(tab, "results")[[3]])}.
+    The results keep no image, which for a batch of large photos would not
+    fit in memory, but their file's path (attribute \code{"file"}), from
+    which \code{\link[=plot.quarnel]{plot}} reads the photo again.}
+  \item{columns}{\code{NULL}, or names of further columns of
+    \code{\link{crack_table}} to add to every crack's row:
+    \code{"mean_width"}, \code{"median_width"}, \code{"max_width"},
+    \code{"area_width"}, \code{"orientation"}, \code{"tortuosity"},
+    \code{"elongation"}, \code{"network_length"}, \code{"branches"},
+    \code{"junctions"}, \code{"smooth_length"}; in the
+    unit of \code{pixel_size} when one is given, as \code{crack_table} gives
+    them.}
+  \item{use_future}{\code{NULL} (the default) runs the batch on the
+    \pkg{future} plan the session has set (\code{future::plan(multisession)},
+    a cluster, \pkg{future.batchtools} on a scheduler) when that plan is not
+    the sequential one, \code{cores} and \code{cl} are left out and
+    \pkg{future.apply} is installed; \code{TRUE} runs it on the plan
+    whatever it is; \code{FALSE} never.}
   \item{...}{tables returned by \code{quarnel_files()}, or one list of
     them.}
 }
@@ -64,6 +86,17 @@ and the error says that \code{cl} must then be stopped with
 connections, as \pkg{parallel}'s are, gets all its files at once; the
 error then says that its workers may still be busy.)
 
+\strong{On a future plan} the files are sent with
+\code{future.apply::future_lapply()}, each worker analysing its files as
+the local workers do, so the crack table, the report, the failed files and
+the kept results are the same. Two things differ, as \pkg{future} allows
+no better: the progress display counts the files only when all are back;
+and a time limit or an interrupt ends the batch in this session, but the
+futures already running finish their files on their workers (a
+multisession or cluster worker is then free again; a scheduler's jobs run
+to their end). Each worker searches with \code{threads} divided by the
+plan's number of workers.
+
 Warnings of one file (of its reader, or about its clusters) are raised by
 the calling session, with the file's name in front.
 
@@ -88,7 +121,8 @@ widths are in the unit of \code{pixel_size} (in pixels without one), the
 \code{_px} columns in pixels; the columns and their types are the same with
 or without \code{pixel_size} and cracks.  The column \code{real_length} of
 earlier versions still reads as \code{length}, with a warning, and is
-deprecated; \code{length} was in pixels there.  The
+deprecated; \code{length} was in pixels there.  The \code{columns} asked
+for follow.  The
 attribute \code{"failed"} is a character vector of the files
 that could not be analysed (empty when all could). The attribute
 \code{"files"} is a data frame with one row per input file, in input
@@ -102,7 +136,8 @@ are \code{NA}.
 \code{rbind_batches()} returns the same kind of table, as if one batch had
 read all the files: the rows, the failed files and the per-file reports
 of the tables given, in their order. The tables must all have been made
-with a \code{pixel_size}, or all without, and in one unit.
+with a \code{pixel_size}, or all without, in one unit, and with the same
+\code{columns}.
 }
 \seealso{\code{\link{quarnel}}}
 \examples{
@@ -117,4 +152,15 @@ other[, c("crack", "length", "length_px", "mean_width")]
 other <- quarnel_files(file, threshold = 100)
 all <- rbind_batches(tab, other)
 attr(all, "files")$threshold
+
+# the results kept, for a figure of one file, and more columns
+kept <- quarnel_files(file, keep = TRUE, columns = c("median_width", "orientation"))
+kept[, c("crack", "length", "median_width", "orientation")]
+plot(attr(kept, "results")[[1]], crack = 1)
+
+\dontrun{
+# on the session's future plan
+future::plan(future::multisession, workers = 4)
+tab <- quarnel_files(Sys.glob("photos/*.jpg"))
+}
 }

@@ -1,5 +1,7 @@
 #!/bin/sh
-# Builds the package, runs R CMD check --as-cran --no-manual on the tarball
+# Builds the package (its vignette too: knitr's knitr engine and the
+# markdown package make the HTML without pandoc; a tarball without the
+# built vignette would fail the check), runs R CMD check --as-cran --no-manual on the tarball
 # (which installs it and runs the testthat suite on at most 2 cores), prints
 # the check's NOTEs and testthat's counts as "N passed, N failed".  Fails
 # when the check shows an error or a warning; NOTEs are printed only, since a
@@ -11,9 +13,16 @@ out=${QUARNEL_CHECK_DIR:-$(mktemp -d)}
 mkdir -p "$out"
 cd "$out"
 rm -f quarnel_*.tar.gz
-R CMD build --no-build-vignettes "$repo"
+R CMD build "$repo"
 tarball=$(ls quarnel_*.tar.gz)
 status=0
+# the check looks for qpdf wherever inst/doc exists, to compact PDFs; the
+# vignette is HTML and there is no PDF to compact, so where qpdf is not
+# installed a command that does nothing stands in for it
+if [ -z "${R_QPDF:-}" ] && ! command -v qpdf >/dev/null 2>&1; then
+  R_QPDF=true
+  export R_QPDF
+fi
 # the incoming checks that ask CRAN's servers are skipped: CI has no network
 _R_CHECK_CRAN_INCOMING_REMOTE_=false R CMD check --as-cran --no-manual "$tarball" || status=$?
 

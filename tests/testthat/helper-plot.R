@@ -2,10 +2,12 @@
 # its calls of the traced functions as list(fun = name, args = its
 # arguments, evaluated); the calls that graphics functions make of each
 # other (legend() draws with segments()) are left out.  The plot is drawn
-# on a png device into a file that is removed afterwards.
-drawn_functions <- c("image", "lines", "points", "segments", "text", "rect", "legend", "title")
+# on a png device of width x height pixels into a file that is removed
+# afterwards; each call keeps the par("cex") it was made under.
+drawn_functions <- c("image", "lines", "points", "segments", "text", "rect", "legend", "title",
+                     "plot.window", "axis")
 
-record_drawing <- function(expr) {
+record_drawing <- function(expr, width = 600, height = 480) {
   calls <- list()
   record <- function(name, frame) {
     # the traced function's own frame is the first that is `frame` (the
@@ -28,7 +30,8 @@ record_drawing <- function(expr) {
       names(dots)[unnamed] <- c("y", "z")[seq_along(unnamed)]
       args <- c(args, dots)
     }
-    calls[[length(calls) + 1L]] <<- list(fun = name, args = args)
+    calls[[length(calls) + 1L]] <<- list(fun = name, args = args,
+                                         cex = graphics::par("cex"))
   }
   graphics <- asNamespace("graphics")
   for (name in drawn_functions) {
@@ -38,7 +41,7 @@ record_drawing <- function(expr) {
   on.exit(for (name in drawn_functions) suppressMessages(untrace(name, where = graphics)),
           add = TRUE)
   file <- tempfile(fileext = ".png")
-  grDevices::png(file, 600, 480)
+  grDevices::png(file, width, height)
   on.exit({ grDevices::dev.off(); unlink(file) }, add = TRUE)
   value <- withVisible(expr)
   list(calls = calls, visible = value$visible)
@@ -47,4 +50,9 @@ record_drawing <- function(expr) {
 # The arguments of every recorded call of one function.
 drawn <- function(recording, fun) {
   lapply(Filter(function(call) call$fun == fun, recording$calls), `[[`, "args")
+}
+
+# The par("cex") of every recorded call of one function.
+drawn_cex <- function(recording, fun) {
+  vapply(Filter(function(call) call$fun == fun, recording$calls), `[[`, 0, "cex")
 }

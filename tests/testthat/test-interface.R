@@ -197,14 +197,17 @@ test_that("quiet silences the console lines and nothing else", {
 test_that("the attributes carry the grid, the parameters, the call, the census and the image", {
   m <- two_cracks()
   r <- iface_quiet(quarnel(m, threshold = 100L, alpha = 0.01, beta = 0.1, minSize = 2))
-  expect_identical(names(attributes(r)), c("names", "grid", "params", "call", "census", "origin", "class"))
+  expect_identical(names(attributes(r)),
+                   c("names", "grid", "params", "call", "census", "origin", "image", "class"))
   expect_identical(attr(r, "params"),
                    list(threshold = 100, alpha = 0.01, beta = 0.1, minSize = 2L))
   expect_identical(attr(r, "call"),
                    quote(quarnel(image = m, threshold = 100L, alpha = 0.01, beta = 0.1,
                                  minSize = 2)))
   expect_identical(attr(r, "census"), c(dark_pixels = 9, clusters = 2, largest_cluster = 6))
-  expect_null(attr(r, "image"))
+  # the matrix itself is kept by default, so that plot() shows the photo
+  expect_identical(attr(r, "image"), m)
+  expect_null(attr(iface_quiet(quarnel(m, 100, 0.01, 0.1, 2, keep.image = FALSE)), "image"))
 
   kept <- iface_quiet(quarnel(m, 100, 0.01, 0.1, 2, keep.image = TRUE))
   expect_identical(attr(kept, "image"), m)

@@ -125,20 +125,34 @@ test_that("plot draws each path, its start and end marks and its number", {
   expect_identical(drawn(custom, "title")[[1]]$main, "three")
 })
 
-test_that("line width and marks grow with the image", {
+test_that("line widths, marks and text follow the device, not the image's pixel count", {
   skip_if_not(capabilities("png"))
-  cases <- list(list(W = 5, H = 7, lwd = 2, cex = 1),
-                list(W = 800, H = 1200, lwd = 2, cex = 1),
-                list(W = 1200, H = 1600, lwd = 3, cex = 1.5),
-                list(W = 4000, H = 3000, lwd = 7.5, cex = 3.75))
-  for (case in cases) {
-    r <- bare_result(case$W, case$H, list(c(1L, 1L, 2L, 2L)))
-    rec <- record_drawing(plot(r, image = NULL, clusters = FALSE))
-    expect_identical(drawn(rec, "lines")[[1]]$lwd, case$lwd, label = case$W)
-    expect_identical(drawn(rec, "points")[[1]]$cex, case$cex, label = case$W)
-    # a blank canvas without clusters has no pixels to draw
-    expect_length(drawn(rec, "image"), 0)
+  # a 7-inch device and smaller keeps R's sizes; a device of 3000 x 4000
+  # pixels (41.7 x 55.6 inches at 72 dpi) draws them 5.95 times as large
+  devices <- list(list(width = 600, height = 480, scale = 1),
+                  list(width = 400, height = 300, scale = 1),
+                  list(width = 4000, height = 3000, scale = 3000 / 72 / 7))
+  for (W in c(5, 4000)) {
+    H <- if (W == 5) 7 else 3000
+    r <- bare_result(W, H, list(c(1L, 1L, 2L, 2L)))
+    for (device in devices) {
+      rec <- record_drawing(plot(r, image = NULL, clusters = FALSE), device$width, device$height)
+      label <- sprintf("%d rows on %d x %d", W, device$width, device$height)
+      expect_equal(drawn(rec, "lines")[[1]]$lwd, 2 * device$scale, label = label)
+      # marks and text are drawn at cex 1 under a par("cex") of the scale
+      expect_identical(drawn(rec, "points")[[1]]$cex, 1, label = label)
+      expect_equal(unique(c(drawn_cex(rec, "points"), drawn_cex(rec, "text"),
+                            drawn_cex(rec, "title"))), device$scale, label = label)
+      # a blank canvas without clusters has no pixels to draw
+      expect_length(drawn(rec, "image"), 0)
+    }
   }
+  # the caller's par("cex") is back afterwards
+  grDevices::pdf(NULL)
+  on.exit(grDevices::dev.off())
+  before <- graphics::par("cex")
+  plot(bare_result(5, 7, list(c(1L, 1L))))
+  expect_identical(graphics::par("cex"), before)
 })
 
 test_that("the photo is drawn in grey and cluster tints stand out from every grey", {
@@ -260,8 +274,14 @@ test_that("plot colours each step of every path by its width, with or without cr
                        label = name)
       expect_length(steps[[k]]$col, n - 1L)
     }
-    # a legend as soon as there is a width to show
-    expect_length(drawn(rec, "legend"), if (length(x$crackpaths)) 1L else 0L)
+    # the width classes' legend as soon as there is a width to show, then
+    # the marks'
+    keys <- drawn(rec, "legend")
+    expect_length(keys, if (length(x$crackpaths)) 2L else 0L)
+    if (length(keys)) {
+      expect_identical(keys[[1]]$title, "width (pixels)")
+      expect_identical(keys[[2]]$legend, c("cluster", "start", "end"))
+    }
   }
   # the one-width case has a single class
   one <- drawn(record_drawing(plot(cases$one_width, widths = TRUE)), "segments")
@@ -305,7 +325,14 @@ test_that("bad plot arguments are refused, naming the argument", {
     list(quote(plot(kept, lwd = 0)), "'lwd' must be NULL or a single positive number"),
     list(quote(plot(kept, cex = NA)), "'cex' must be NULL or a single positive number"),
     list(quote(plot(kept, marker.col = "red")), "'marker.col' must be two colours"),
-    list(quote(plot(kept, pixel_size = 0.1)), "'pixel_size' is used by the width legend only"),
+    list(quote(plot(kept, unit = "mm")), "'unit' needs 'pixel_size'"),
+    list(quote(plot(kept, pixel_size = 0.1, unit = 2)), "'unit' must be NULL or a single string"),
+    list(quote(plot(kept, scale_bar = TRUE)), "'scale_bar' needs 'pixel_size'"),
+    list(quote(plot(kept, crack = 4)), "'crack' must be NULL or the number of one crack, from 1 to 3"),
+    list(quote(plot(kept, crack = 1.5)), "'crack' must be NULL or the number of one crack"),
+    list(quote(plot(kept, max_numbers = -1)), "'max_numbers' must be a single whole number"),
+    list(quote(plot(kept, xlim = 3)), "'xlim' must be NULL or two different finite numbers"),
+    list(quote(plot(kept, ylim = c(2, NA))), "'ylim' must be NULL or two different finite numbers"),
     list(quote(plot(kept, widths = TRUE, legend = "middle")), "'legend' must be one of"),
     list(quote(plot(kept, widths = TRUE, pixel_size = -1)), "'pixel_size' must be a single positive")
   )

@@ -132,7 +132,7 @@ test_that("quarnel() shows progress on stderr only when asked or interactive", {
   silent <- run(FALSE)
   unset <- run(NULL)  # the tests run non-interactively
   expect_match(shown$err, "^quarnel: scan [0-9]+% \\| cluster 1: [0-9,]+ of 3,600 sources \\[[= ]{20}\\] \\| [0-9]+s$", all = FALSE)
-  expect_match(shown$err, "^quarnel: scan [0-9]+% \\| ([0-9,]+ clusters done|cluster 1: [0-9,]+ of 3,600 sources \\[[= ]{20}\\]) \\| [0-9]+s$")
+  expect_match(shown$err, "^quarnel: scan [0-9]+% \\| ([0-9,]+ clusters done|cluster 1: [0-9,]+ of 3,600 sources \\[[= ]{20}\\]) \\| [0-9]+s(, about [0-9]+s left in this cluster)?$")
   expect_identical(silent$err, character())
   expect_identical(unset$err, character())
   expect_identical(shown$out, silent$out)
@@ -187,4 +187,28 @@ test_that("a batch shows the files done with the time left", {
   expect_true(any(grepl(paste0(prefix, "cluster 1, [0-9,]+/3,600 sources$"), running)))
   expect_match(lines[length(lines)], "^quarnel_files: 1 of 2 files .* left$")
   expect_null(quarnel:::progress_state$batch)
+})
+
+test_that("a log gets whole lines, and the searches' share gives the time left", {
+  line <- with_progress_settings(TRUE, {
+    options(width = 40, cli.width = 40)
+    quarnel:::progress_line()
+  })
+  long <- paste(rep("word", 30), collapse = " ")
+  err <- tempfile()
+  on.exit(unlink(err))
+  con <- file(err, "w")
+  sink(con, type = "message")
+  line$show(long, force = TRUE)
+  sink(type = "message")
+  close(con)
+  expect_identical(readLines(err), long)  # a file is no terminal: nothing cut
+
+  at <- function(done, sources = 100, found = 1, finished = 0)
+    list(clusters_found = found, clusters_done = finished, sources = sources,
+         sources_done = done)
+  cases <- list(list(at(0), 5, NA_real_), list(at(25), 10, 30), list(at(50, 200), 4, 12),
+                list(at(10, found = 2, finished = 2), 3, NA_real_), list(at(100), 3, NA_real_))
+  for (case in cases)
+    expect_equal(quarnel:::searches_left(case[[1]], case[[2]]), case[[3]])
 })
