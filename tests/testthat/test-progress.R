@@ -22,6 +22,9 @@ recorder <- function() {
 }
 
 # Runs expr with the R side's progress settings changed, restoring them.
+# an elapsed or remaining time as the progress lines write it: 42s, 1m 05s, 2h 03m
+duration <- "([0-9]+h [0-9]{2}m|[0-9]+m [0-9]{2}s|[0-9]+s)"
+
 with_progress_settings <- function(option, expr, show_after = 0, interval = 0, log_every = 0) {
   state <- quarnel:::progress_state
   old <- mget(c("show_after", "interval", "log_every"), envir = state)
@@ -132,7 +135,9 @@ test_that("quarnel() shows progress on stderr only when asked or interactive", {
   silent <- run(FALSE)
   unset <- run(NULL)  # the tests run non-interactively
   expect_match(shown$err, "^quarnel: scan [0-9]+% \\| cluster 1: [0-9,]+ of 3,600 sources \\[[= ]{20}\\] \\| [0-9]+s$", all = FALSE)
-  expect_match(shown$err, "^quarnel: scan [0-9]+% \\| ([0-9,]+ clusters done|cluster 1: [0-9,]+ of 3,600 sources \\[[= ]{20}\\]) \\| [0-9]+s(, about [0-9]+s left in this cluster)?$")
+  expect_match(shown$err, paste0("^quarnel: scan [0-9]+% \\| ([0-9,]+ clusters done|cluster 1: ",
+                                 "[0-9,]+ of 3,600 sources \\[[= ]{20}\\]) \\| ", duration,
+                                 "(, about ", duration, " left in this cluster)?$"))
   expect_identical(silent$err, character())
   expect_identical(unset$err, character())
   expect_identical(shown$out, silent$out)
@@ -162,8 +167,10 @@ test_that("a batch shows the files done with the time left", {
   for (cores in if (.Platform$OS.type == "windows") 1L else 1:2) {
     lines <- run(TRUE, cores)
     expect_identical(lines[1], "quarnel_files: 0 of 3 files [                    ] | 0s")
-    expect_match(lines[2], "^quarnel_files: 1 of 3 files \\[=======             \\] \\| [0-9]+s, about [0-9]+s left$")
-    expect_match(lines[3], "^quarnel_files: 2 of 3 files \\[=============       \\] \\| [0-9]+s, about [0-9]+s left$")
+    expect_match(lines[2], paste0("^quarnel_files: 1 of 3 files \\[=======             \\] \\| ",
+                                  duration, ", about ", duration, " left$"))
+    expect_match(lines[3], paste0("^quarnel_files: 2 of 3 files \\[=============       \\] \\| ",
+                                  duration, ", about ", duration, " left$"))
     expect_identical(lines[length(lines)], "quarnel_files: 3 of 3 files [====================] | 0s")
     expect_identical(sum(grepl("3 of 3 files", lines)), 1L)
   }
@@ -182,7 +189,7 @@ test_that("a batch shows the files done with the time left", {
   # a slow machine may report the scan before the searches; every report of
   # the running file says where it is, and the searches are reported
   running <- grep("| file 1: ", lines, fixed = TRUE, value = TRUE)
-  prefix <- "^quarnel_files: 0 of 2 files \\[ {20}\\] \\| [0-9]+s \\| file 1: "
+  prefix <- paste0("^quarnel_files: 0 of 2 files \\[ {20}\\] \\| ", duration, " \\| file 1: ")
   expect_match(running, paste0(prefix, "(scan [0-9]+%|cluster 1, [0-9,]+/3,600 sources)$"))
   expect_true(any(grepl(paste0(prefix, "cluster 1, [0-9,]+/3,600 sources$"), running)))
   expect_match(lines[length(lines)], "^quarnel_files: 1 of 2 files .* left$")
