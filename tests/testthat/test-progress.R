@@ -166,12 +166,13 @@ test_that("a batch shows the files done with the time left", {
   # one after the other, and on forked workers whose results come as they are done
   for (cores in if (.Platform$OS.type == "windows") 1L else 1:2) {
     lines <- run(TRUE, cores)
-    expect_identical(lines[1], "quarnel_files: 0 of 3 files [                    ] | 0s")
+    expect_match(lines[1], paste0("^quarnel_files: 0 of 3 files \\[ {20}\\] \\| ", duration, "$"))
     expect_match(lines[2], paste0("^quarnel_files: 1 of 3 files \\[=======             \\] \\| ",
                                   duration, ", about ", duration, " left$"))
     expect_match(lines[3], paste0("^quarnel_files: 2 of 3 files \\[=============       \\] \\| ",
                                   duration, ", about ", duration, " left$"))
-    expect_identical(lines[length(lines)], "quarnel_files: 3 of 3 files [====================] | 0s")
+    # a slow checker may take a second over the three files
+    expect_match(lines[length(lines)], paste0("^quarnel_files: 3 of 3 files \\[={20}\\] \\| ", duration, "$"))
     expect_identical(sum(grepl("3 of 3 files", lines)), 1L)
   }
   expect_identical(run(FALSE), character())
