@@ -101,9 +101,15 @@ test_that("a time limit and an interrupt still stop an analysis whose hook is on
   expect_gt(calls, 0)
 
   skip_on_os("windows")
+  # the interrupt is sent once the hook has run, however slowly the scan
+  # before it goes (under valgrind it can take over a second)
   calls <- 0
-  arm_hook(nested, 0.05)
-  system(sprintf("(sleep 1; kill -INT %d) >/dev/null 2>&1 &", Sys.getpid()))
+  interrupting <- function(counts) {
+    if (calls == 0)
+      system(sprintf("(sleep 0.5; kill -INT %d) >/dev/null 2>&1 &", Sys.getpid()))
+    nested(counts)
+  }
+  arm_hook(interrupting, 0.05)
   caught <- tryCatch({
     setTimeLimit(elapsed = 60, transient = TRUE)
     analysis_call(long, 300)
