@@ -31,9 +31,11 @@ extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edg
   if (n / w > INT_MAX) Rf_error("'values' is too long");
   const int h = static_cast<int>(n / w);
   const int n_sigmas = static_cast<int>(XLENGTH(sigmas_arg));
-  std::vector<double> sigmas(REAL(sigmas_arg), REAL(sigmas_arg) + n_sigmas);
-  for (double s : sigmas)
-    if (!(s > 0) || !std::isfinite(s) || s > 1e4)
+  // a plain array: the R errors below jump past any destructor
+  double sigmas[64];
+  for (int i = 0; i < n_sigmas; ++i) sigmas[i] = REAL(sigmas_arg)[i];
+  for (int i = 0; i < n_sigmas; ++i)
+    if (const double s = sigmas[i]; !(s > 0) || !std::isfinite(s) || s > 1e4)
       Rf_error("'sigmas' must be finite positive scales of at most 10000");
   const double* in = REAL(values);
   for (R_xlen_t i = 0; i < n; ++i)
@@ -50,7 +52,7 @@ extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edg
   double* r = REAL(response);
   int* s = INTEGER(scale);
   if (n > 0) {
-    const double* sg = sigmas.data();
+    const double* sg = sigmas;
     behind_barrier([=] {
       const double e0 = edge[0], e1 = edge[1];
       ridge_response(in, w, h, sg, n_sigmas, e0, e1, r, s, threads);
