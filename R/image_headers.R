@@ -2,7 +2,8 @@
 # sees it.  Each check takes the file's bytes and returns list(why, width,
 # height, truncated): `why` is NULL for a file fit to decode, or the words
 # that say what is wrong; `truncated` marks a file that ends before the data
-# its structure announces.  Nothing here allocates by the declared size.
+# its structure announces.  A sound PNG also gives its bit `depth`, a sound
+# JPEG its colour `components`.  Nothing here allocates by the declared size.
 
 # Big- and little-endian unsigned integers of n bytes at 1-based position at,
 # as doubles (exact below 2^53); NA past the end.
@@ -168,7 +169,9 @@ png_header <- function(b) {
     at <- end + 1
   }
   if (!seen_idat) return(header_bad("the file has no IDAT chunk, no image data"))
-  header_ok(width, height)
+  ok <- header_ok(width, height)
+  ok$depth <- depth
+  ok
 }
 
 # ---- JPEG -----------------------------------------------------------------
@@ -200,6 +203,7 @@ jpeg_header <- function(b) {
       if (len < 8) return(header_bad("a frame header too short for its size"))
       height <- be_uint(b, at + 5, 2)
       width <- be_uint(b, at + 7, 2)
+      components <- be_uint(b, at + 9, 1)
       if (width < 1) return(header_bad("a frame header declaring a width of 0"))
       if (height < 1)
         return(header_bad("a height given after the image data (a DNL marker): not supported"))
@@ -215,7 +219,9 @@ jpeg_header <- function(b) {
   if (!length(grepRaw(as.raw(c(0xFF, 0xD9)), b, offset = at)))
     return(header_bad("the file ends before the end of its image data (no EOI marker)",
                       truncated = TRUE))
-  header_ok(width, height)
+  ok <- header_ok(width, height)
+  ok$components <- components
+  ok
 }
 
 # ---- TIFF -----------------------------------------------------------------

@@ -18,6 +18,7 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
       stop("'image' must be a single file path when it is a character vector; ",
            "use quarnel_files() for several files", call. = FALSE)
     image <- read_image(image)
+    collect_garbage(length(image))
   }
   input <- grey_input(image, origin, !missing(origin), from_file)
   image <- input$image
@@ -64,6 +65,7 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
     detector <- auto$detector
   }
 
+  if (is.integer(grey$values)) grey$values <- as.double(grey$values)
   census <- look_at_clusters(grey, params$threshold, max_cluster)
   # the count holds for this call only: a native call after it, from any
   # caller, finds the count it found before
@@ -124,9 +126,10 @@ check_call_order <- function(call, threshold) {
        "minSize = 20, W = 6), or leave it out for a matrix", call. = FALSE)
 }
 
-# The grey values as the native call reads them, with the grid's extents.
-# Integer and logical values become doubles; a matrix supplies its own W,
-# and a vector must fill whole columns of W values.
+# The grey values with the grid's extents.  Integer values stay integer
+# here (the detector reads them as they are) and become doubles just before
+# the native calls; a matrix supplies its own W, and a vector must fill
+# whole columns of W values.
 image_values <- function(image, W) {
   if (is.data.frame(image))
     stop("'image' must be a numeric matrix, not a data frame; ",
@@ -158,8 +161,7 @@ image_values <- function(image, W) {
   # a double image goes to the native call as it is, attributes and all:
   # the analysis reads only its values, and no copy is made
   # (a mask stays logical here: quarnel() turns it into grey values)
-  values <- if (is.double(image) || is.logical(image)) image else as.double(image)
-  list(values = values, W = W, H = as.integer(n %/% W))
+  list(values = image, W = W, H = as.integer(n %/% W))
 }
 
 # The image as a matrix of W rows, the shape the analysis sees: kept for
@@ -188,14 +190,17 @@ choose_threshold <- function(matrix, grey) {
   if (!is.numeric(image) || !identical(dim(image), dim(matrix)) ||
       !is.numeric(auto$threshold) || length(auto$threshold) != 1L)
     failed("it gave no image of the same shape and single threshold")
-  list(image = image, values = as.double(image), threshold = as.double(auto$threshold),
+  collect_garbage(length(image))
+  # as.double() would copy a double matrix to drop its dim
+  list(image = image, values = if (is.double(image)) image else as.double(image),
+       threshold = as.double(auto$threshold),
        method = as.character(auto$method), detector = auto$detector)
 }
 
 # The detector reads grey values on a scale from 0 (black) up: a matrix
 # below 0 is refused before anything is flattened, with the way out.
 check_non_negative <- function(matrix) {
-  lowest <- suppressWarnings(min(matrix[is.finite(matrix)]))
+  lowest <- if (all_finite(matrix)) min(matrix) else suppressWarnings(min(matrix[is.finite(matrix)]))
   if (is.finite(lowest) && lowest < 0)
     stop(sprintf(paste0("'image' must hold non-negative grey values for threshold = ",
                         "\"auto\": its lowest is %s; shift it first, e.g. ",

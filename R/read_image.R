@@ -25,12 +25,26 @@ read_image <- function(file, allow_truncated = FALSE) {
   # png gets the file's name: on bytes it can be led past their end, and on
   # a name it closes the file when it fails; jpeg and tiff get the bytes,
   # since they leave the file open when they fail on it
+  packed <- packed_exact(format$kind, header)
   read <- switch(format$kind,
-    png = { rm(bytes); function() png::readPNG(path) },
-    jpeg = function() jpeg::readJPEG(bytes),
+    png = { rm(bytes); function() png::readPNG(path, native = packed) },
+    jpeg = function() jpeg::readJPEG(bytes, native = packed),
     tiff = function() tiff::readTIFF(bytes))
-  from_channels(read_with(format$kind, read, format, function(why, truncated = FALSE)
-    fail(damage_text(format, why, truncated, allow_truncated))))
+  got <- read_with(format$kind, read, format, function(why, truncated = FALSE)
+    fail(damage_text(format, why, truncated, allow_truncated)))
+  if (packed) .Call("quarnel_packed_grey", got, PACKAGE = "quarnel") else from_channels(got)
+}
+
+# Whether the decoder's packed 8-bit pixels (native = TRUE: four bytes a
+# pixel, against 8 to 32 for its array of channels on 0-1) hold exactly
+# what from_channels() would make of the array: so for a PNG of at most 8
+# bits (a 16-bit one is cut to its high byte there, where the grey rule
+# rounds) and a grey or colour JPEG (not CMYK).
+packed_exact <- function(kind, header) {
+  switch(kind,
+    png = isTRUE(header$depth <= 8),
+    jpeg = isTRUE(header$components %in% c(1, 3)),
+    FALSE)
 }
 
 # What is wrong with a file; a cut PNG, JPEG or compressed TIFF is refused

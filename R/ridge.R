@@ -38,34 +38,42 @@ auto_threshold <- function(image, origin = c("bottom", "top"), threads = quarnel
 
 ridge_detector <- function(image, settings = detector_settings(),
                            threads = quarnel_threads()) {
-  m <- grey_matrix(image)
-  finite <- is.finite(m)
+  # the image as it is when it is a plain matrix (a photo's integers are not
+  # copied to doubles: the native filters read them), and `finite` just TRUE
+  # when every value is, which spares the per-pixel copies below
+  m <- grey_view(image)
+  finite <- if (all_finite(m)) TRUE else is.finite(m)
+  whole <- isTRUE(finite)
   none <- function(why, threshold = NA_real_)
-    list(image = m, threshold = threshold,
+    list(image = grey_matrix(image), threshold = threshold,
          detector = list(method = "none", summary = paste("none:", why)))
   if (!any(finite)) return(none("no finite grey value"))
-  values <- m[finite]
-  lowest <- min(values)
+  values <- if (whole) m else m[finite]
+  lowest <- as.double(min(values))
   # quarnel() refuses these before it gets here; called on its own the
   # detector finds nothing in them
   if (lowest < 0) return(none("negative grey values"))
   if (lowest == max(values)) return(none("constant image", lowest))
-  level <- sample_median(values)
-  if (!(level > 0)) level <- max(values)
-  m[!finite] <- level
+  level <- as.double(sample_median(values))
+  if (!(level > 0)) level <- as.double(max(values))
+  rm(values)
   sizes <- detector_sizes(dim(m), settings)
-  logged <- log(m + level * settings$log_offset)
-  ridge <- .Call("quarnel_ridge", logged, nrow(m), sizes$sigmas, c(settings$edge, settings$sides),
-                 as.integer(threads),
+  # the filters take log(m + level * log_offset), the missing values as level
+  ridge <- .Call("quarnel_ridge", m, nrow(m), sizes$sigmas, c(settings$edge, settings$sides),
+                 as.integer(threads), c(level, level * settings$log_offset),
                  PACKAGE = "quarnel")
   response <- ridge$response
-  spread <- robust_spread(response[finite])
+  rm(ridge)
+  spread <- robust_spread(if (whole) response else response[finite])
   units <- (response - spread$centre) / spread$scale
-  units[!finite] <- -Inf
+  rm(response)
+  collect_garbage(length(units))
+  if (!whole) units[!finite] <- -Inf
   dim(units) <- dim(m)
   kept <- ridge_clusters(units, settings, sizes)
+  collect_garbage(length(units))
   evidence <- evidence_image(units, kept, settings, level)
-  evidence$image[!finite] <- NA_real_
+  if (!whole) evidence$image[!finite] <- NA_real_
   summary <- sprintf(paste0("ridge response at scales %s px, hysteresis %g/%g MAD, ",
                             "clusters at least %.3g px long"),
                      paste(format(sizes$sigmas, digits = 3), collapse = "/"),
@@ -126,8 +134,26 @@ ridge_clusters <- function(units, settings, sizes) {
 # and rejected candidates are lifted to the surface's level (the picture
 # then shows only what was kept as dark; no step of a kept cluster touches them).
 evidence_image <- function(units, kept, settings, level) {
-  e <- level / (1 + pmax(units, 0))
   cut <- level / (1 + settings$low)
-  e[e < cut + threshold_margin(cut) & !kept$mask] <- level
-  list(image = lift_rejected(e, kept$mask, cut), threshold = cut)
+  margin <- threshold_margin(cut)
+  # a few columns at a time, so that the working copies stay small beside
+  # the units and the image (every step is per pixel); each block's are
+  # collected before the next, or a large photo's would pile up
+  image <- matrix(0, nrow(units), ncol(units))
+  for (j in column_blocks(units)) {
+    e <- level / (1 + pmax(units[, j], 0))
+    mask <- kept$mask[, j]
+    e[e < cut + margin & !mask] <- level
+    image[, j] <- lift_rejected(e, mask, cut)
+    collect_garbage(length(units), full = FALSE)
+  }
+  list(image = image, threshold = cut)
+}
+
+# The columns of a matrix in blocks of about 2^20 values.
+column_blocks <- function(m) {
+  cols <- ncol(m)
+  if (cols == 0L) return(list())
+  step <- max(1L, (2^20) %/% max(nrow(m), 1L))
+  lapply(seq(1L, cols, by = step), function(from) from:min(cols, from + step - 1L))
 }

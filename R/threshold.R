@@ -107,6 +107,20 @@ grey_matrix <- function(image) {
   m
 }
 
+# The image itself when it is a plain numeric matrix (the detector only
+# reads it), else grey_matrix()'s double copy; the same checks either way.
+grey_view <- function(image) {
+  plain <- is.numeric(image) && !is.object(image) && length(dim(image)) == 2L &&
+    identical(names(attributes(image)), "dim")
+  if (plain) image else grey_matrix(image)
+}
+
+# Whether every value is finite, without a vector of flags.
+all_finite <- function(m) {
+  if (!length(m) || anyNA(m)) return(FALSE)
+  is.integer(m) || (is.finite(min(m)) && is.finite(max(m)))
+}
+
 # The closing's square: odd, at least the minimum, and never wider than
 # the image needs.
 closing_size <- function(dims, settings) {

@@ -39,6 +39,7 @@ static const R_CallMethodDef call_routines[] = {
     QUARNEL_ROUTINE(quarnel_centre_paths),
     QUARNEL_ROUTINE(quarnel_file_kind),
     QUARNEL_ROUTINE(quarnel_bmp_image),
+    QUARNEL_ROUTINE(quarnel_packed_grey),
     QUARNEL_ROUTINE(quarnel_census),
     QUARNEL_ROUTINE(quarnel_progress_hook),
     QUARNEL_ROUTINE(quarnel_gewicht),

@@ -94,20 +94,62 @@ double sample_at(const double* l, int w, int h, double x, double y) {
   return (1 - fy) * ((1 - fx) * a[x0] + fx * a[x1]) + fy * ((1 - fx) * b[x0] + fx * b[x1]);
 }
 
+// The input's values from `begin` to `end` into l: a copy, or their
+// logarithms; an integer image of a narrow range (a photo's 256 grey
+// values) through a table of the same logarithms.
+void fill_input(const ridge_input& in, const std::vector<double>& table, int lowest,
+                std::ptrdiff_t begin, std::ptrdiff_t end, double* l) {
+  if (!in.log) {
+    std::copy(in.real + begin, in.real + end, l + begin);
+    return;
+  }
+  const auto logged = [&](double v) { return std::log(v + in.add); };
+  if (in.real != nullptr) {
+    for (std::ptrdiff_t i = begin; i < end; ++i)
+      l[i] = logged(std::isfinite(in.real[i]) ? in.real[i] : in.level);
+    return;
+  }
+  for (std::ptrdiff_t i = begin; i < end; ++i) {
+    const int v = in.integer[i];
+    l[i] = v == ridge_input::missing ? logged(in.level)
+           : !table.empty() ? table[static_cast<std::size_t>(static_cast<long long>(v) - lowest)]
+           : logged(static_cast<double>(v));
+  }
+}
+
 }  // namespace
 
-void ridge_response(const double* in, int w, int h, const double* sigmas, int n_sigmas,
+void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, int n_sigmas,
                     double edge_penalty, double sides, double* response, int* scale,
                     int threads) {
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(w) * h;
   std::fill(response, response + n, -HUGE_VAL);
   std::fill(scale, scale + n, 0);
   std::vector<double> L(static_cast<std::size_t>(n));
+  std::vector<double> table;
+  int lowest = 0;
+  if (in.log && in.integer != nullptr && n > 0) {
+    int low = INT_MAX, high = INT_MIN;
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+      if (const int v = in.integer[i]; v != ridge_input::missing) {
+        low = std::min(low, v);
+        high = std::max(high, v);
+      }
+    if (low <= high && static_cast<long long>(high) - low < (1 << 16)) {
+      lowest = low;
+      table.resize(static_cast<std::size_t>(static_cast<long long>(high) - low + 1));
+      for (std::size_t k = 0; k < table.size(); ++k)
+        table[k] = std::log(static_cast<double>(static_cast<long long>(low) + static_cast<long long>(k)) + in.add);
+    }
+  }
   for (int s = 0; s < n_sigmas; ++s) {
     const double sigma = sigmas[s];
     const recursive_gauss g(sigma);
-    std::copy(in, in + n, L.begin());
     double* l = L.data();
+    in_parts(h, threads, [&](int y0, int y1) {
+      fill_input(in, table, lowest, static_cast<std::ptrdiff_t>(y0) * w,
+                 static_cast<std::ptrdiff_t>(y1) * w, l);
+    });
     in_parts(h, threads, [&](int y0, int y1) {
       for (int y = y0; y < y1; ++y) smooth_line(l + static_cast<std::ptrdiff_t>(y) * w, w, 1, g);
     });

@@ -13,11 +13,27 @@
 #ifndef QUARNEL_DETECT_RIDGE_H
 #define QUARNEL_DETECT_RIDGE_H
 
-// in: w * h finite grey values (element x + y * w).  response and scale:
-// w * h outputs (scale holds the index of the winning sigma).  threads >= 1
-// splits the work by lines; the workers never call R.  Time linear in the
-// pixel count and the number of scales.
-void ridge_response(const double* in, int w, int h, const double* sigmas, int n_sigmas,
+#include <climits>
+
+// The grey values the filters start from, element x + y * w: doubles or
+// integers where the caller holds them, read again for every scale, so that
+// no second grid of them is kept beside the filters' own.  Plain: finite
+// doubles taken as they are.  With `log`: each value v (a missing one,
+// integer `missing` or a double that is not finite, taken as `level`)
+// becomes log(v + add), the sum and the logarithm in double precision.
+struct ridge_input {
+  const double* real = nullptr;
+  const int* integer = nullptr;
+  bool log = false;
+  double level = 0, add = 0;
+  static constexpr int missing = INT_MIN;
+};
+
+// in: w * h grey values.  response and scale: w * h outputs (scale holds
+// the index of the winning sigma).  threads >= 1 splits the work by lines;
+// the workers never call R.  Time linear in the pixel count and the number
+// of scales; memory one grid of doubles beside the outputs.
+void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, int n_sigmas,
                     double edge_penalty, double sides, double* response, int* scale,
                     int threads);
 

@@ -28,6 +28,7 @@ SEXP quarnel_centre_paths(SEXP paths, SEXP clusters);
 // The all-format reader's BMP and file-kind helpers (image/read_image_entry.cpp).
 SEXP quarnel_file_kind(SEXP file);
 SEXP quarnel_bmp_image(SEXP file, SEXP allow_truncated);
+SEXP quarnel_packed_grey(SEXP raster);
 
 // The cluster census before any search (host/census_entry.cpp).
 SEXP quarnel_census(SEXP image, SEXP w, SEXP threshold);
@@ -58,7 +59,7 @@ SEXP quarnel_components(SEXP mask, SEXP w);
 SEXP quarnel_closing(SEXP values, SEXP w, SEXP k);
 // Internal: the default detector's multi-scale dark-line response
 // (host/ridge_entry.cpp).
-SEXP quarnel_ridge(SEXP values, SEXP w, SEXP sigmas, SEXP edge, SEXP threads);
+SEXP quarnel_ridge(SEXP values, SEXP w, SEXP sigmas, SEXP edge, SEXP threads, SEXP log);
 // Internal: the per-pixel features of the trained detector
 // (host/features_entry.cpp).
 SEXP quarnel_features(SEXP values, SEXP w, SEXP threads);

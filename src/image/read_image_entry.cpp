@@ -4,11 +4,14 @@
 //                                  list(kind, size, error)
 //   quarnel_bmp_image(path, allow) a BMP of any common kind as a grey matrix:
 //                                  list(status, problem, needed, size, matrix)
+//   quarnel_packed_grey(raster)    a nativeRaster of png or jpeg as the grey
+//                                  matrix, bottom row first
 //
 // Like rbmp, the file is opened, decoded and closed inside the native phase;
 // the result list is built once nothing native is held.  The pixel matrix is
 // allocated only after the header has shown that the file holds every byte
 // it needs, unless the caller allows a truncated file.
+#include <cstdint>
 #include <cstring>
 
 #include "../analysis/hooks.h"
@@ -18,6 +21,7 @@
 #include "../host/named_list.h"
 #include "bmp_image.h"
 #include "file_source.h"
+#include "packed_grey.h"
 
 namespace {
 
@@ -135,4 +139,19 @@ extern "C" SEXP quarnel_bmp_image(SEXP file, SEXP allow_truncated) {
   SET_VECTOR_ELT(result, 4, out.matrix);
   Rf_unprotect(3);
   return result;
+}
+
+extern "C" SEXP quarnel_packed_grey(SEXP raster) {
+  SEXP dim = Rf_getAttrib(raster, R_DimSymbol);
+  if (TYPEOF(raster) != INTSXP || TYPEOF(dim) != INTSXP || XLENGTH(dim) != 2 ||
+      INTEGER(dim)[0] < 0 || INTEGER(dim)[1] < 0 ||
+      static_cast<double>(INTEGER(dim)[0]) * INTEGER(dim)[1] != static_cast<double>(XLENGTH(raster)))
+    Rf_error("'raster' must be a nativeRaster: an integer matrix of packed pixels");
+  const int rows = INTEGER(dim)[0], cols = INTEGER(dim)[1];
+  SEXP grey = Rf_protect(Rf_allocMatrix(INTSXP, rows, cols));
+  // the packed bits are read as unsigned: an opaque pixel is a negative int
+  packed_grey(reinterpret_cast<const std::uint32_t*>(INTEGER(raster)), static_cast<std::size_t>(rows),
+              static_cast<std::size_t>(cols), INTEGER(grey));
+  Rf_unprotect(1);
+  return grey;
 }

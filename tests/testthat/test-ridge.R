@@ -87,11 +87,11 @@ test_that("the detector's record says what it did and the evidence reruns the re
 test_that("the ridge entry checks its arguments and finds a dark line", {
   m <- matrix(200, 40, 50)
   m[, 25] <- 100
-  r <- .Call("quarnel_ridge", m, 40L, c(1, 2), c(0.5, 1), 1L, PACKAGE = "quarnel")
+  r <- .Call("quarnel_ridge", m, 40L, c(1, 2), c(0.5, 1), 1L, NULL, PACKAGE = "quarnel")
   resp <- matrix(r$response, 40)
   expect_equal(which.max(resp[20, ]), 25L)
   expect_true(all(r$scale %in% 1:2))
-  two <- .Call("quarnel_ridge", m, 40L, c(1, 2), c(0.5, 1), 2L, PACKAGE = "quarnel")
+  two <- .Call("quarnel_ridge", m, 40L, c(1, 2), c(0.5, 1), 2L, NULL, PACKAGE = "quarnel")
   expect_identical(two, r)
   bad <- list(list(1:4, 2L, 1, c(0, 0), 1L, "double"),
               list(as.double(1:4), 2L, -1, c(0, 0), 1L, "sigmas"),
@@ -99,6 +99,29 @@ test_that("the ridge entry checks its arguments and finds a dark line", {
               list(as.double(1:4), 3L, 1, c(0, 0), 1L, "multiple"),
               list(c(1, NA, 3, 4), 2L, 1, c(0, 0), 1L, "finite"))
   for (b in bad)
-    expect_error(.Call("quarnel_ridge", b[[1]], b[[2]], b[[3]], b[[4]], b[[5]],
+    expect_error(.Call("quarnel_ridge", b[[1]], b[[2]], b[[3]], b[[4]], b[[5]], NULL,
                        PACKAGE = "quarnel"), b[[6]])
+  for (log in list(1, c(1, 0), c(NA, 1), "a"))
+    expect_error(.Call("quarnel_ridge", as.double(1:4), 2L, 1, c(0, 0), 1L, log,
+                       PACKAGE = "quarnel"), "'log' must be NULL or two finite numbers")
+})
+
+test_that("the ridge entry's logarithms are those of R, on integers and doubles alike", {
+  # a wide range of integers passes the table of logarithms by
+  cases <- list(photo = c(0L, 255L), wide = c(0L, 200000L))
+  for (name in names(cases)) {
+    m <- with_seed(3, matrix(sample(cases[[name]][1]:cases[[name]][2], 30 * 40, TRUE), 30, 40))
+    m[c(5, 77, 300)] <- NA
+    level <- 120
+    add <- level * 0.02
+    filled <- m
+    filled[is.na(filled)] <- level
+    want <- .Call("quarnel_ridge", log(filled + add), 30L, c(1, 2), c(0.5, 1), 1L, NULL,
+                  PACKAGE = "quarnel")
+    for (values in list(m, as.double(m), replace(as.double(m), c(5, 77), c(Inf, NaN)))) {
+      got <- .Call("quarnel_ridge", values, 30L, c(1, 2), c(0.5, 1), 2L, c(level, add),
+                   PACKAGE = "quarnel")
+      expect_identical(got, want, label = paste(name, typeof(values)))
+    }
+  }
 })

@@ -1,0 +1,110 @@
+# Peak memory of quarnel(path) with every default, per image pixel, the
+# returned object included: each file in a child R, whose peak resident size
+# (VmHWM) is reset at the start of every stage (/proc/self/clear_refs) and
+# read at its end, so that each stage's peak is its own.  Figures are bytes
+# above the child's resident size before the call, per pixel of the photo.
+#
+#   Rscript bench/memory.R                # from the repository root, package installed
+#   Rscript bench/memory.R /some/dir      # photos kept there between runs
+#
+# The photos: a synthetic 3000 x 4000 road photo (tools/photos.R, kind
+# "thin") and the same photo turned and enlarged to 8000 x 6000, each as an
+# 8-bit grey PNG and an RGB JPEG, plus a real road photo when
+# ../shared/photos/road-dev is there.  Linux only (/proc).
+args <- commandArgs(trailingOnly = TRUE)
+rscript <- file.path(R.home("bin"), "Rscript")
+
+# ---- the child: one call, its stages traced ---------------------------------
+
+if (length(args) >= 2L && args[1L] == "--child") {
+  suppressPackageStartupMessages(library(quarnel))
+  kb <- function(field) as.numeric(sub("[^0-9]*([0-9]+).*", "\\1",
+    grep(paste0("^", field), readLines("/proc/self/status"), value = TRUE))) * 1024
+  reset <- function() writeLines("5", "/proc/self/clear_refs")
+  ns <- asNamespace("quarnel")
+  stages <- c(read = "read_image", convert = "grey_input", detect = "choose_threshold",
+              census = "look_at_clusters", search = "with_analysis_progress")
+  peaks <- list()
+  # a stage is its function's first call, and what it calls belongs to it
+  # (the detector converts its input with grey_input() again)
+  active <- ""
+  enter <- function(stage) if (!nzchar(active) && is.null(peaks[[stage]])) {
+    active <<- stage
+    reset()
+  }
+  record <- function(stage) if (identical(active, stage)) {
+    peaks[[stage]] <<- c(kb("VmHWM"), kb("VmRSS"))
+    active <<- ""
+  }
+  for (stage in names(stages))
+    suppressMessages(trace(stages[[stage]], where = ns, print = FALSE,
+                           tracer = bquote(.(enter)(.(stage))),
+                           exit = bquote(.(record)(.(stage)))))
+  invisible(gc())
+  base <- kb("VmRSS")
+  reset()
+  t0 <- proc.time()[["elapsed"]]
+  r <- quarnel(args[2L], quiet = TRUE)
+  seconds <- proc.time()[["elapsed"]] - t0
+  whole <- kb("VmHWM")  # since the last stage began: the result's attributes
+  invisible(gc())
+  kept <- kb("VmRSS")
+  px <- prod(attr(r, "grid"))
+  out <- vapply(names(stages), function(s)
+    if (is.null(peaks[[s]])) NA_real_ else peaks[[s]][1L] - base, numeric(1))
+  if (nzchar(Sys.getenv("MEMORY_DEBUG"))) str(lapply(peaks, function(p) (p - base) / 2^20))
+  cat(px, seconds, out, max(c(out, whole - base), na.rm = TRUE), kept - base,
+      as.numeric(utils::object.size(r)), attr(r, "census")[["largest_cluster"]], "\n")
+  quit(save = "no")
+}
+
+# ---- the photos --------------------------------------------------------------
+
+dir <- if (length(args)) args[1L] else tempfile("quarnel-memory-")
+dir.create(dir, showWarnings = FALSE, recursive = TRUE)
+path <- function(name) file.path(dir, name)
+if (!file.exists(path("thin_3000x4000.png"))) {
+  source("tools/photos.R")
+  p <- synthetic_photo(5, kind = "thin", size = c(3000L, 4000L))$image
+  png::writePNG(p[nrow(p):1, ] / 255, path("thin_3000x4000.png"))
+  rm(p)
+}
+if (!file.exists(path("thin_8000x6000.png"))) {
+  m <- t(png::readPNG(path("thin_3000x4000.png")))
+  m <- m[rep(seq_len(nrow(m)), each = 2L), rep(seq_len(ncol(m)), each = 2L)]
+  png::writePNG(m, path("thin_8000x6000.png"))
+  rm(m)
+}
+for (name in c("thin_3000x4000", "thin_8000x6000")) {
+  jpg <- path(paste0(name, ".jpg"))
+  if (!file.exists(jpg)) {
+    g <- png::readPNG(path(paste0(name, ".png")))
+    # colour: a faint tint, so that the grey rule averages three channels
+    jpeg::writeJPEG(array(c(g, pmin(g * 1.02, 1), g * 0.97), c(dim(g), 3L)), jpg,
+                    quality = 0.92)
+    rm(g)
+  }
+}
+invisible(gc())
+files <- path(c("thin_3000x4000.png", "thin_3000x4000.jpg",
+                "thin_8000x6000.png", "thin_8000x6000.jpg"))
+road <- file.path("..", "shared", "photos", "road-dev", "img")
+if (dir.exists(road)) files <- c(files, head(list.files(road, full.names = TRUE), 1L))
+
+# ---- the table ---------------------------------------------------------------
+
+script <- normalizePath(sub("^--file=", "", grep("^--file=", commandArgs(), value = TRUE)))
+rows <- lapply(files, function(f) {
+  load <- readLines("/proc/loadavg")
+  got <- as.numeric(strsplit(trimws(system2(rscript, c(shQuote(script), "--child", shQuote(f)),
+                                            stdout = TRUE)), " +")[[1L]])
+  per <- function(b) round(b / got[1L], 1)
+  data.frame(photo = basename(f), pixels = got[1L], seconds = round(got[2L], 1),
+             read = per(got[3L]), convert = per(got[4L]), detect = per(got[5L]),
+             census = per(got[6L]), search = per(got[7L]), peak = per(got[8L]),
+             kept = per(got[9L]), result = per(got[10L]), largest_cluster = got[11L],
+             load = strsplit(load, " ")[[1L]][1L])
+})
+cat("bytes per image pixel above the resident size before the call;",
+    "'kept' is what stays resident with the result, 'result' its object.size()\n")
+print(do.call(rbind, rows), row.names = FALSE)
