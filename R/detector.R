@@ -405,7 +405,7 @@ predict.quarnel_detector <- function(object, image, type = c("evidence", "probab
 detector_threshold <- function(detector, matrix, threads) {
   e <- evidence_of(crack_probability(detector$forest, matrix, threads), detector$cut,
                    detector$compact)
-  list(image = e, values = as.double(e), threshold = detector$threshold,
+  list(image = e, values = if (is.double(e)) e else as.double(e), threshold = detector$threshold,
        method = sprintf("trained detector: forest of %d trees, cut %g",
                         detector$forest$trees, detector$cut),
        record = list(method = "trained", trees = detector$forest$trees,

@@ -22,7 +22,9 @@ if (length(args) >= 2L && args[1L] == "--child") {
     grep(paste0("^", field), readLines("/proc/self/status"), value = TRUE))) * 1024
   reset <- function() writeLines("5", "/proc/self/clear_refs")
   ns <- asNamespace("quarnel")
-  stages <- c(read = "read_image", convert = "grey_input", detect = "choose_threshold",
+  detector <- if (length(args) >= 3L) readRDS(args[3L]) else "auto"
+  stages <- c(read = "read_image", convert = "grey_input",
+              detect = if (is.character(detector)) "choose_threshold" else "detector_threshold",
               census = "look_at_clusters", search = "with_analysis_progress")
   peaks <- list()
   # a stage is its function's first call, and what it calls belongs to it
@@ -44,7 +46,7 @@ if (length(args) >= 2L && args[1L] == "--child") {
   base <- kb("VmRSS")
   reset()
   t0 <- proc.time()[["elapsed"]]
-  r <- quarnel(args[2L], quiet = TRUE)
+  r <- quarnel(args[2L], threshold = detector, quiet = TRUE)
   seconds <- proc.time()[["elapsed"]] - t0
   whole <- kb("VmHWM")  # since the last stage began: the result's attributes
   invisible(gc())
@@ -91,15 +93,33 @@ files <- path(c("thin_3000x4000.png", "thin_3000x4000.jpg",
 road <- file.path("..", "shared", "photos", "road-dev", "img")
 if (dir.exists(road)) files <- c(files, head(list.files(road, full.names = TRUE), 1L))
 
+# A trained detector (the default forest, on two road photos) for its own
+# figure, when the road photos and ranger are there.
+runs <- lapply(files, function(f) list(file = f, detector = character()))
+masks <- file.path("..", "shared", "photos", "road-dev", "gt")
+if (dir.exists(road) && dir.exists(masks) && requireNamespace("ranger", quietly = TRUE)) {
+  suppressPackageStartupMessages(library(quarnel))
+  photos <- head(list.files(road, full.names = TRUE), 2L)
+  gt <- file.path(masks, sub("\\.[a-z]+$", ".png", basename(photos)))
+  if (all(file.exists(gt))) {
+    trained <- path("trained.rds")
+    saveRDS(train_detector(photos, gt, quiet = TRUE), trained)
+    runs <- c(runs, lapply(files[1:2], function(f) list(file = f, detector = trained)))
+  }
+}
+
 # ---- the table ---------------------------------------------------------------
 
 script <- normalizePath(sub("^--file=", "", grep("^--file=", commandArgs(), value = TRUE)))
-rows <- lapply(files, function(f) {
+rows <- lapply(runs, function(run) {
+  f <- run$file
   load <- readLines("/proc/loadavg")
-  got <- as.numeric(strsplit(trimws(system2(rscript, c(shQuote(script), "--child", shQuote(f)),
+  got <- as.numeric(strsplit(trimws(system2(rscript, c(shQuote(script), "--child", shQuote(f),
+                                                       shQuote(run$detector)),
                                             stdout = TRUE)), " +")[[1L]])
   per <- function(b) round(b / got[1L], 1)
-  data.frame(photo = basename(f), pixels = got[1L], seconds = round(got[2L], 1),
+  data.frame(photo = basename(f), detector = if (length(run$detector)) "trained" else "auto",
+             pixels = got[1L], seconds = round(got[2L], 1),
              read = per(got[3L]), convert = per(got[4L]), detect = per(got[5L]),
              census = per(got[6L]), search = per(got[7L]), peak = per(got[8L]),
              kept = per(got[9L]), result = per(got[10L]), largest_cluster = got[11L],

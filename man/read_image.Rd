@@ -54,10 +54,16 @@ The pixel limit: a file whose header declares more pixels than
 \code{getOption("quarnel.max_pixels")} (by default 120 million, which lets
 the 100-megapixel photos of medium-format cameras through) is refused
 before anything is decoded, with the size, the limit and the option in the
-message.  A PNG, JPEG or TIFF read takes at most about 12 bytes per channel
+message.  A PNG file of at most 8 bits per channel and a grey or colour
+JPEG file are taken from their decoder as packed 8-bit pixels
+(\code{native = TRUE}, 4 bytes per pixel) and turned into the integer
+matrix natively: the read peaks at about 8 bytes per pixel, plus the file's
+own bytes for JPEG.  The values are those of the decoder's channels on 0 to
+1 under the grey rule below, bit for bit.  A 16-bit PNG, a CMYK JPEG and
+every TIFF file come from the decoder as doubles, which are turned into the
+integer matrix a few columns at a time: at most about 12 bytes per channel
 and pixel plus 6 per pixel (18 for a grey file, 42 for RGB), plus the
-file's own bytes for JPEG and TIFF: the packages return doubles, which are
-turned into the integer matrix a few columns at a time.
+file's own bytes for TIFF.
 
 Grey rule: every colour channel is brought to 0 to 255 first.  A channel of
 \eqn{n} bits with value \eqn{v} becomes \eqn{round(v \cdot 255 / (2^n -

@@ -93,6 +93,58 @@ test_that("PNG, TIFF and JPEG give read_bmp()'s matrix for the same picture", {
                    matrix(as.integer((r + (r * 3) %% 256 + (r * 7) %% 256) %/% 3), 4)[4:1, ])
 })
 
+test_that("png's and jpeg's packed pixels give the grey values of their channels", {
+  # read_image() takes the decoders' packed 8-bit pixels where they are
+  # exact; the array of channels on 0-1 is the reference
+  skip_if_not_installed("png")
+  channels <- function(path, read) from_channels(read(path))
+  # hand-made PNGs of the kinds png::writePNG() does not write: grey of 1,
+  # 2 and 4 bits (one interlaced), a palette with transparency
+  pack <- function(v, depth) {
+    per <- 8L %/% depth
+    v <- c(v, integer((-length(v)) %% per))
+    as.raw(colSums(matrix(v, per) * 2L^(depth * ((per - 1L):0))))
+  }
+  png_of <- function(pic, depth, colour, extra = list(), interlace = 0) {
+    rows <- lapply(seq_len(nrow(pic)), function(r) c(as.raw(0), pack(pic[r, ], depth)))
+    if (interlace == 1) {
+      # Adam7 with one row of 7 pixels: passes 1, 2, 4 and 6 hold columns
+      # 1, 5, 3 and 7, 2, 4 and 6 (pass 3, 5 and 7 rows are absent)
+      stopifnot(nrow(pic) == 1L, ncol(pic) == 7L)
+      rows <- lapply(list(1, 5, c(3, 7), c(2, 4, 6)), function(j) c(as.raw(0), pack(pic[1, j], depth)))
+    }
+    data <- memCompress(unlist(rows), "gzip")
+    bytes_file(png_with_chunks(c(list(png_ihdr(ncol(pic), nrow(pic), depth, colour, interlace)),
+                                 extra, list(png_chunk("IDAT", data), png_chunk("IEND", raw(0))))),
+               ".png")
+  }
+  pic <- with_seed(4, matrix(sample(0:15, 6 * 7, TRUE), 6, 7))
+  palette <- png_chunk("PLTE", as.raw(with_seed(5, sample(0:255, 16 * 3, TRUE))))
+  transparency <- png_chunk("tRNS", as.raw(seq(0, 255, by = 17)))
+  files <- list(
+    "grey, 1 bit" = png_of(pic %% 2L, 1, 0), "grey, 2 bits" = png_of(pic %% 4L, 2, 0),
+    "grey, 4 bits" = png_of(pic, 4, 0), "grey, 4 bits, interlaced" = png_of(pic[1, , drop = FALSE], 4, 0, interlace = 1),
+    "palette, 4 bits" = png_of(pic, 4, 3, list(palette)),
+    "palette, transparent" = png_of(pic, 8, 3, list(palette, transparency)))
+  for (what in names(files))
+    expect_identical(read_image(files[[what]]), channels(files[[what]], png::readPNG), label = what)
+  # decoded pictures of every 8-bit kind, drawn at random
+  noise <- with_seed(6, array(stats::runif(40 * 30 * 4), c(40, 30, 4)))
+  for (k in 1:4) {
+    path <- tempfile(fileext = ".png")
+    png::writePNG(noise[, , seq_len(k), drop = k == 1L], path)
+    expect_identical(read_image(path), channels(path, png::readPNG), label = paste("PNG of", k))
+  }
+  skip_if_not_installed("jpeg")
+  for (k in c(1, 3)) {
+    path <- tempfile(fileext = ".jpg")
+    jpeg::writeJPEG(noise[, , seq_len(k), drop = k == 1], path)
+    expect_identical(read_image(path), channels(path, jpeg::readJPEG), label = paste("JPEG of", k))
+  }
+  # a nativeRaster that is not one is refused by the conversion
+  expect_error(.Call("quarnel_packed_grey", 1:6, PACKAGE = "quarnel"), "nativeRaster")
+})
+
 test_that("a JPEG gives nearly the same matrix, in the same orientation", {
   skip_if_not_installed("jpeg")
   sample_file <- system.file("extdata", "cracks.bmp", package = "quarnel")

@@ -125,3 +125,28 @@ test_that("the ridge entry's logarithms are those of R, on integers and doubles 
     }
   }
 })
+
+test_that("a photo's integers and their doubles give the same detection, missing values too", {
+  # the detector reads an integer photo where it lies; its doubles, and the
+  # same with missing and infinite values, must come out bit for bit alike
+  photo <- zoomed_photo(0.5)
+  storage.mode(photo) <- "integer"
+  holes <- photo
+  holes[c(7, 900, 2001:2010)] <- NA
+  doubles <- function(m) {
+    storage.mode(m) <- "double"
+    m
+  }
+  cases <- list(plain = list(photo, doubles(photo)),
+                missing = list(holes, doubles(holes), replace(doubles(holes), 7, Inf)))
+  for (name in names(cases)) {
+    runs <- lapply(cases[[name]], function(m) auto_threshold(m, threads = 2))
+    for (r in runs[-1]) expect_identical(r, runs[[1]], label = name)
+  }
+  r <- lapply(list(photo, doubles(photo)), function(m) quarnel(m, quiet = TRUE))
+  expect_identical(unclass(r[[1]])[1:3], unclass(r[[2]])[1:3])
+  for (a in c("image", "detector", "params", "census"))
+    expect_identical(attr(r[[1]], a), attr(r[[2]], a), label = a)
+  # the photo is kept as it was given
+  expect_identical(attr(r[[1]], "photo"), photo)
+})
