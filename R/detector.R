@@ -139,12 +139,17 @@ photo_features <- function(m, threads) native_features(robust_units(m), threads)
 
 robust_units <- function(m) {
   v <- as.vector(m)
-  finite <- is.finite(v)
-  centre <- if (any(finite)) sample_median(v[finite]) else 0
-  v[!finite] <- centre
+  # a photo without missing values is spared the flags and their copies
+  whole <- all_finite(v)
+  finite <- if (whole) TRUE else is.finite(v)
+  centre <- if (any(finite)) as.double(sample_median(if (whole) v else v[finite])) else 0
+  if (!whole) v[!finite] <- centre
   scale <- robust_spread(v)$scale
   if (!(scale > 0)) scale <- 1
-  matrix((v - centre) / scale, nrow(m), ncol(m))
+  u <- (v - centre) / scale
+  rm(v)
+  dim(u) <- c(nrow(m), ncol(m))
+  u
 }
 
 native_features <- function(u, threads)
@@ -246,7 +251,7 @@ crack_probability <- function(forest, m, threads, strip_pixels = 2^19, margin = 
     strip <- matrix(forest_probability(forest, f, threads), nrow(m))
     p[, inner] <- strip[, inner - min(outer) + 1L]
   }
-  p[!is.finite(m)] <- 0
+  if (!all_finite(m)) p[!is.finite(m)] <- 0
   p
 }
 
@@ -403,8 +408,11 @@ predict.quarnel_detector <- function(object, image, type = c("evidence", "probab
 # What quarnel() needs of a detector in place of the automatic threshold:
 # the evidence map to analyse, its threshold, and the record it keeps.
 detector_threshold <- function(detector, matrix, threads) {
-  e <- evidence_of(crack_probability(detector$forest, matrix, threads), detector$cut,
-                   detector$compact)
+  p <- crack_probability(detector$forest, matrix, threads)
+  collect_garbage(length(p))
+  e <- evidence_of(p, detector$cut, detector$compact)
+  rm(p)
+  collect_garbage(length(e))
   list(image = e, values = if (is.double(e)) e else as.double(e), threshold = detector$threshold,
        method = sprintf("trained detector: forest of %d trees, cut %g",
                         detector$forest$trees, detector$cut),

@@ -10,7 +10,8 @@
 # The photos: a synthetic 3000 x 4000 road photo (tools/photos.R, kind
 # "thin") and the same photo turned and enlarged to 8000 x 6000, each as an
 # 8-bit grey PNG and an RGB JPEG, plus a real road photo when
-# ../shared/photos/road-dev is there.  Linux only (/proc).
+# ../shared/photos/road-dev is there (or QUARNEL_ROAD_DEV names it), with a
+# trained detector's figure beside the default's.  Linux only (/proc).
 args <- commandArgs(trailingOnly = TRUE)
 rscript <- file.path(R.home("bin"), "Rscript")
 
@@ -90,13 +91,14 @@ for (name in c("thin_3000x4000", "thin_8000x6000")) {
 invisible(gc())
 files <- path(c("thin_3000x4000.png", "thin_3000x4000.jpg",
                 "thin_8000x6000.png", "thin_8000x6000.jpg"))
-road <- file.path("..", "shared", "photos", "road-dev", "img")
+road_dir <- Sys.getenv("QUARNEL_ROAD_DEV", file.path("..", "shared", "photos", "road-dev"))
+road <- file.path(road_dir, "img")
 if (dir.exists(road)) files <- c(files, head(list.files(road, full.names = TRUE), 1L))
 
 # A trained detector (the default forest, on two road photos) for its own
 # figure, when the road photos and ranger are there.
 runs <- lapply(files, function(f) list(file = f, detector = character()))
-masks <- file.path("..", "shared", "photos", "road-dev", "gt")
+masks <- file.path(road_dir, "gt")
 if (dir.exists(road) && dir.exists(masks) && requireNamespace("ranger", quietly = TRUE)) {
   suppressPackageStartupMessages(library(quarnel))
   photos <- head(list.files(road, full.names = TRUE), 2L)
