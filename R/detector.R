@@ -250,6 +250,9 @@ crack_probability <- function(forest, m, threads, strip_pixels = 2^19, margin = 
     f <- native_features(u[, outer, drop = FALSE], threads)
     strip <- matrix(forest_probability(forest, f, threads), nrow(m))
     p[, inner] <- strip[, inner - min(outer) + 1L]
+    # each strip's features go before the next strip's are made
+    rm(f, strip)
+    collect_garbage(length(m), full = FALSE)
   }
   if (!all_finite(m)) p[!is.finite(m)] <- 0
   p
