@@ -90,6 +90,11 @@ The detector holds its trees as plain vectors (no external pointers):
 on the road photos of the development set (see \code{bench/trained.R}),
 prediction takes 1 to 1.5 seconds per megapixel on 4 threads with the
 default forest, and a saved detector is well under a megabyte.
+\code{quarnel(path, threshold = detector)} peaks at about 37 bytes per image
+pixel on a 3000 x 4000 photo, the returned object included (the photo on a
+robust scale, the probabilities and the evidence map are 8 bytes per pixel
+each; the 20 features are made for strips of about half a million pixels at
+a time, some 120 MB whatever the photo's size; see \code{bench/memory.R}).
 }
 \value{
 \code{train_detector} returns an object of class \code{"quarnel_detector"}:
