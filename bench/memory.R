@@ -30,8 +30,11 @@ if (length(args) >= 2L && args[1L] == "--child") {
   peaks <- list()
   # a stage is its function's first call, and what it calls belongs to it
   # (the detector converts its input with grey_input() again)
+  # (the peak between two stages counts for the call's peak)
   active <- ""
+  between <- 0
   enter <- function(stage) if (!nzchar(active) && is.null(peaks[[stage]])) {
+    between <<- max(between, kb("VmHWM"))
     active <<- stage
     reset()
   }
@@ -56,7 +59,7 @@ if (length(args) >= 2L && args[1L] == "--child") {
   out <- vapply(names(stages), function(s)
     if (is.null(peaks[[s]])) NA_real_ else peaks[[s]][1L] - base, numeric(1))
   if (nzchar(Sys.getenv("MEMORY_DEBUG"))) str(lapply(peaks, function(p) (p - base) / 2^20))
-  cat(px, seconds, out, max(c(out, whole - base), na.rm = TRUE), kept - base,
+  cat(px, seconds, out, max(c(out, whole - base, between - base), na.rm = TRUE), kept - base,
       as.numeric(utils::object.size(r)), attr(r, "census")[["largest_cluster"]], "\n")
   quit(save = "no")
 }
