@@ -25,8 +25,8 @@
 # share of its pixels that must lie below the surface's median; and the
 # longest detour of the path against the straight gap, and the largest
 # angle between the end's direction and the way the path crosses the gap.
-bridge_settings <- function(gap_width = 4, gap_scale = 6, angle = 20, darker = 0.5,
-                            below_share = 0.75, detour = 1.8, turn = 60)
+bridge_settings <- function(gap_width = 8, gap_scale = 20, angle = 30, darker = 0.5,
+                            below_share = 0.5, detour = 1.8, turn = 60)
   list(gap_width = gap_width, gap_scale = gap_scale, angle = angle, darker = darker,
        below_share = below_share, detour = detour, turn = turn)
 
@@ -59,7 +59,7 @@ bridge_fragments <- function(image, threshold, photo = image, scale = 1,
   # dark evidence is cheap; the square widens the gap between a faint line
   # and the plain surface
   cost <- pmin(ifelse(finite, image, level) / level, 1)^2
-  photo <- matrix(as.double(photo), rows)
+  photo <- local_minimum(matrix(as.double(photo), rows))
   group <- seq_len(max(labels))
   used <- logical(nrow(ends))
   bridged <- integer()
@@ -102,7 +102,7 @@ bridge_fragments <- function(image, threshold, photo = image, scale = 1,
 # `limit` long and at most `detour` times the straight line, runs on the
 # whole the way the end points (`aim`, NA: any way), and its pixels
 # are darker than the surface in the box (the photo's pixels there that are
-# no crack's).
+# no crack's; both in their 3 x 3 minimum).
 bridge_holds <- function(xy, gap, limit, aim, box, photo, crack, settings) {
   span <- range(which(gap))
   span <- max(1L, span[1L] - 1L):min(nrow(xy), span[2L] + 1L)
@@ -123,6 +123,23 @@ bridge_holds <- function(xy, gap, limit, aim, box, photo, crack, settings) {
   if (anyNA(grey)) return(FALSE)
   mean(grey) <= spread$centre - settings$darker * spread$scale &&
     mean(grey < spread$centre) >= settings$below_share
+}
+
+# The darkest grey value of each pixel's 3 x 3 square: a bridge is judged
+# on it (and so is the surface it is compared with), so that a crack's line
+# that runs a pixel beside the path, or one pixel a little too bright, still
+# reads as dark.
+local_minimum <- function(m) {
+  r <- nrow(m)
+  c <- ncol(m)
+  out <- m
+  for (dx in -1:1) for (dy in -1:1) {
+    if (dx == 0 && dy == 0) next
+    sr <- max(1, 1 - dx):min(r, r - dx)
+    sc <- max(1, 1 - dy):min(c, c - dy)
+    out[sr, sc] <- pmin(out[sr, sc], m[sr + dx, sc + dy], na.rm = TRUE)
+  }
+  out
 }
 
 # Every fragment's ends: the end points of its skeleton (a fragment of one

@@ -17,10 +17,15 @@
 #                 drawn crack, over every drawn crack of the half (target at
 #                 most 1.5), and over the drawn cracks that any reaches;
 #   merged      - the share of reported cracks within 2 px of two drawn
-#                 cracks or more (target: no higher than without bridging);
+#                 cracks or more (target: no higher than without bridging),
+#                 with their number (merged_n) and the share of drawn cracks
+#                 that share a reported crack with another drawn one
+#                 (drawn_merged): fewer reported cracks raise the share
+#                 even where no bridge joins two drawn cracks;
 #   F1          - as in bench/detector.R: a reported pixel is right when a
 #                 drawn pixel lies in its 5 x 5 square and vice versa, per
-#                 photo, then averaged (target: not lower).
+#                 photo, then averaged (target: not lower);
+#   bridge_s    - the seconds per photo of the bridging step (0 without).
 suppressPackageStartupMessages(library(quarnel))
 args <- commandArgs(trailingOnly = TRUE)
 ns <- asNamespace("quarnel")
@@ -89,8 +94,10 @@ photo_figures <- function(image, threshold, truth) {
   n_rep <- max(rep_lab)
   per_drawn <- tabulate(pairs[, 2L], n_drawn)
   per_rep <- tabulate(pairs[, 1L], n_rep)
+  # the drawn cracks that share a reported crack with another drawn one
+  shared <- pairs[pairs[, 1L] %in% which(per_rep >= 2L), 2L]
   list(per_drawn = per_drawn, merged = sum(per_rep >= 2L), reported = n_rep,
-       f1 = score(rep_lab > 0L, truth)[["f1"]])
+       drawn_merged = length(unique(shared)), f1 = score(rep_lab > 0L, truth)[["f1"]])
 }
 
 # The detector's result (run once per photo), then (with bridging) the
@@ -111,7 +118,9 @@ summarise <- function(figures) {
              merged_n = sum(vapply(figures, `[[`, 0, "merged")),
              merged = sum(vapply(figures, `[[`, 0, "merged")) /
                max(1, sum(vapply(figures, `[[`, 0, "reported"))),
-             F1 = mean(vapply(figures, `[[`, 0, "f1")))
+             drawn_merged = sum(vapply(figures, `[[`, 0, "drawn_merged")) / length(per),
+             F1 = mean(vapply(figures, `[[`, 0, "f1")),
+             bridge_s = sum(vapply(figures, `[[`, 0, "seconds")) / length(figures))
 }
 
 # ---- the photos -------------------------------------------------------------
@@ -130,14 +139,17 @@ odd <- vapply(road, `[[`, TRUE, "odd")
 
 run_half <- function(photos, bridge, settings = ns$bridge_settings())
   summarise(lapply(photos, function(p) {
+    t0 <- proc.time()[["elapsed"]]
     a <- analysed(p, bridge, settings)
-    photo_figures(a$image, a$threshold, p$mask)
+    seconds <- proc.time()[["elapsed"]] - t0
+    c(photo_figures(a$image, a$threshold, p$mask), seconds = seconds)
   }))
 
 if ("--tune" %in% args) {
-  grid <- expand.grid(gap_width = c(2, 4, 6), gap_scale = c(3, 6, 12), angle = c(35, 50),
-                      darker = c(0.5, 1.5), below_share = c(0.75, 0.9))
-  res <- lapply(seq_len(nrow(grid)), function(k) {
+  grid <- expand.grid(gap_width = c(6, 8), gap_scale = c(12, 20), angle = 30,
+                      darker = c(0, 0.5, 1), below_share = c(0.5, 0.75))
+  cores <- as.integer(Sys.getenv("QUARNEL_BENCH_CORES", "1"))
+  res <- parallel::mclapply(seq_len(nrow(grid)), mc.cores = cores, function(k) {
     st <- do.call(ns$bridge_settings, as.list(grid[k, ]))
     cbind(grid[k, ], run_half(road[odd], TRUE, st))
   })

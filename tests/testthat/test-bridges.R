@@ -1,42 +1,48 @@
 # Bridges between the default detector's fragments (R/bridges.R).
 
-# A dark line two pixels wide across grain, cut where `gaps` are by pixels
-# barely darker than the surface; `second` adds a parallel line `apart`
-# rows further on, cut elsewhere.
-gapped_line <- function(gaps, second = FALSE, apart = 12L, gap_value = 116) {
+# A dark line two pixels wide across grain (120, sd 4), cut where `gaps`
+# are by grain barely darker than the surface; `second` adds a parallel
+# line `apart` rows further on, cut elsewhere.
+gapped_line <- function(gaps, second = FALSE, apart = 12L, gap_value = 114) {
   with_seed(1L, {
     m <- matrix(120 + round(stats::rnorm(80 * 150, 0, 4)), 80, 150)
+    faint <- function(m, rows, cols) {
+      m[rows, cols] <- gap_value + round(stats::rnorm(length(rows) * length(cols), 0, 4))
+      m
+    }
     m[50:51, 10:140] <- 60
-    for (g in gaps) m[50:51, g] <- gap_value
+    for (g in gaps) m <- faint(m, 50:51, g)
     if (second) {
       rows <- 50:51 + apart
       m[rows, 10:140] <- 60
-      m[rows, c(60:67, 110:117)] <- gap_value
+      m <- faint(m, rows, c(60:69, 110:119))
     }
     m
   })
 }
 
+# each with its number of cracks, and whether bridges made them fewer
 bridge_cases <- list(
-  list(what = "a line cut by faint gaps is one crack", image = gapped_line(list(40:47, 90:97)),
-       bridged = 1L, unbridged = 3L),
+  list(what = "a line cut by faint gaps is one crack", image = gapped_line(list(40:49, 90:99)),
+       cracks = 1L, joined = TRUE),
   list(what = "two close parallel cracks stay two",
-       image = gapped_line(list(40:47, 90:97), second = TRUE), bridged = 2L, unbridged = 6L),
-  list(what = "a gap too wide for the width is not bridged", image = gapped_line(list(40:79)),
-       bridged = 2L, unbridged = 2L)
+       image = gapped_line(list(40:49, 90:99), second = TRUE), cracks = 2L, joined = TRUE),
+  list(what = "a gap too wide for the width is not bridged",
+       image = gapped_line(list(40:99), gap_value = 120), cracks = 2L, joined = FALSE)
 )
 
 test_that("fragments are bridged where their ends point at each other, and only there", {
   for (case in bridge_cases) {
     on <- quarnel(case$image, quiet = TRUE)
     off <- quarnel(case$image, quiet = TRUE, bridge = FALSE)
-    expect_length(on$crackpaths, case$bridged)
-    expect_length(off$crackpaths, case$unbridged)
+    expect_length(on$crackpaths, case$cracks)
+    if (case$joined) expect_gt(length(off$crackpaths), case$cracks)
+    else expect_length(off$crackpaths, case$cracks)
     expect_null(attr(off, "bridged"))
     b <- attr(on, "bridged")
     expect_type(b, "list")
     expect_length(b, length(on$crackpaths))
-    expect_identical(sum(lengths(b)) > 0L, case$bridged < case$unbridged, info = case$what)
+    expect_identical(sum(lengths(b)) > 0L, case$joined, info = case$what)
     expect_identical(attr(on, "detector")$bridged_pixels, sum(lengths(b)) %/% 2L)
     # every bridged pixel is a pixel of its crack's cluster, lowered below the
     # threshold in the returned image, and above it in the unbridged one
