@@ -214,11 +214,19 @@ candidate_pairs <- function(ends, x, y, lab, width, scale, settings) {
                       limit = double(), key = double())
   if (is.null(ends) || !nrow(ends)) return(empty)
   angle <- settings$angle * pi / 180
+  # the pixels sorted by x, so that each end looks only at its strip
+  o <- order(x)
+  x <- x[o]
+  y <- y[o]
+  lab <- lab[o]
   out <- lapply(seq_len(nrow(ends)), function(i) {
     e <- ends[i, ]
     reach <- settings$gap_width * max(width) + settings$gap_scale * scale + e$width
-    near <- abs(x - e$x) <= reach & abs(y - e$y) <= reach & lab != e$label
-    if (!any(near)) return(NULL)
+    strip <- seq.int(findInterval(e$x - reach, x, left.open = TRUE) + 1L,
+                     length.out = findInterval(e$x + reach, x) -
+                       findInterval(e$x - reach, x, left.open = TRUE))
+    near <- strip[abs(y[strip] - e$y) <= reach & lab[strip] != e$label]
+    if (!length(near)) return(NULL)
     vx <- x[near] - e$x
     vy <- y[near] - e$y
     gap <- sqrt(vx^2 + vy^2)
