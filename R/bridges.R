@@ -17,7 +17,8 @@
 # the image with the threshold reproduces the result.  Their positions go
 # into attr(x, "bridged"), per crack, so that the widths can leave them out.
 
-# The settings, chosen on the odd-numbered road photos (bench/bridges.R):
+# The settings, chosen on the odd-numbered road photos (bench/bridges.R;
+# gaps there are up to about 60 px on photos of 320 px):
 # the longest gap as gap_width times the wider fragment's width plus
 # gap_scale times the scale unit; the angle in degrees by which the corridor
 # ahead of an end (the wider fragment's width across) widens with the gap; how much darker than the
@@ -25,7 +26,7 @@
 # share of its pixels that must lie below the surface's median; and the
 # longest detour of the path against the straight gap, and the largest
 # angle between the end's direction and the way the path crosses the gap.
-bridge_settings <- function(gap_width = 8, gap_scale = 20, angle = 30, darker = 0.5,
+bridge_settings <- function(gap_width = 8, gap_scale = 30, angle = 40, darker = 0,
                             below_share = 0.5, detour = 1.8, turn = 60)
   list(gap_width = gap_width, gap_scale = gap_scale, angle = angle, darker = darker,
        below_share = below_share, detour = detour, turn = turn)
@@ -205,8 +206,9 @@ skeleton_ends <- function(s, pixels, label, width) {
 
 # The candidate bridges, the most promising first (the shorter and the
 # better aimed): from each end to the nearest pixel of every other fragment
-# that lies ahead of it, within the angle and the gap the two widths allow
-# (with its pixels' positions `x`, `y` and labels `lab`).  A fragment that
+# that lies ahead of it, within the angle and the gap the two widths allow,
+# at an end of that fragment which points back (with the fragments' pixel
+# positions `x`, `y` and labels `lab`).  A fragment that
 # comes closer than half the wider one's width is a candidate from any
 # angle: there the end's direction is mostly noise.
 candidate_pairs <- function(ends, x, y, lab, width, scale, settings) {
@@ -244,6 +246,13 @@ candidate_pairs <- function(ends, x, y, lab, width, scale, settings) {
     }
     ok <- gap <= limit + e$width / 2 & (ahead | gap <= wider / 2)
     if (!any(ok)) return(NULL)
+    # the pixel must lie at an end of the other fragment that points back
+    for (label in unique(other[ok])) {
+      here <- which(ok & other == label)
+      ok[here] <- points_back(ends[ends$label == label, , drop = FALSE], x[near[here]],
+                              y[near[here]], e, wider[here[1L]], angle)
+    }
+    if (!any(ok)) return(NULL)
     key <- gap * (2 - pmax(aim, 0))
     cand <- data.frame(i = i, gx = x[near][ok], gy = y[near][ok], gap = gap[ok],
                        limit = limit[ok], key = key[ok], other = other[ok])
@@ -253,6 +262,23 @@ candidate_pairs <- function(ends, x, y, lab, width, scale, settings) {
   out <- do.call(rbind, out)
   if (is.null(out)) return(empty)
   out[order(out$key, out$i), , drop = FALSE]
+}
+
+# Which of the pixels (px, py) of one fragment lie at one of its `mine` ends
+# (within one and a half widths of it) whose direction points back at the
+# end `e` within the corridor (or has no direction, or is that close).
+points_back <- function(mine, px, py, e, wider, angle) {
+  vx <- e$x - mine$x
+  vy <- e$y - mine$y
+  gap <- sqrt(vx^2 + vy^2)
+  back <- is.na(mine$ux) | gap <= wider / 2 |
+    ((mine$ux * vx + mine$uy * vy) > 0 &
+       abs(mine$ux * vy - mine$uy * vx) <= wider / 2 + gap * sin(angle))
+  back[is.na(back)] <- FALSE
+  mine <- mine[back, , drop = FALSE]
+  if (!nrow(mine)) return(rep(FALSE, length(px)))
+  d <- sqrt(outer(px, mine$x, `-`)^2 + outer(py, mine$y, `-`)^2)
+  rowSums(d <= rep(1.5 * mine$width + 1, each = length(px))) > 0
 }
 
 # The bridged pixels of every reported crack, in the format of its cluster

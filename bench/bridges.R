@@ -146,8 +146,8 @@ run_half <- function(photos, bridge, settings = ns$bridge_settings())
   }))
 
 if ("--tune" %in% args) {
-  grid <- expand.grid(gap_width = c(6, 8), gap_scale = c(12, 20), angle = 30,
-                      darker = c(0, 0.5, 1), below_share = c(0.5, 0.75))
+  grid <- expand.grid(gap_width = c(8, 12), gap_scale = c(20, 30), angle = c(30, 40),
+                      darker = c(0, 0.5), below_share = 0.5)
   cores <- as.integer(Sys.getenv("QUARNEL_BENCH_CORES", "1"))
   res <- parallel::mclapply(seq_len(nrow(grid)), mc.cores = cores, function(k) {
     st <- do.call(ns$bridge_settings, as.list(grid[k, ]))

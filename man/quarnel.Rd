@@ -146,13 +146,15 @@ draws it beside the photo. Only the string \code{"auto"} selects it.
 \strong{Bridges.} A faint stretch of a few pixels, or one pixel a little
 too bright, splits a crack's evidence into fragments that would be
 reported as cracks of their own. With \code{bridge = TRUE}, before the
-analysis runs, the end of a fragment that points at another fragment is
-joined to it by the least-cost path through the gap on the evidence
+analysis runs, two fragments whose ends point at each other are joined by
+the least-cost path between those ends through the gap on the evidence
 image. A bridge is taken only where the gap is no longer than the
-fragments' width and the image's scale allow (a few widths plus a few of
-the detector's scale units, never a fixed number of pixels), where its
-pixels are darker in the photo than the surface around them, and where it
-neither crosses nor touches another crack. Its pixels are lowered just
+fragments' width and the image's scale allow (eight times the wider
+fragment's width plus 30 of the detector's scale units, the shorter side
+over 320 pixels: never a fixed number of pixels), where its pixels are
+darker in the photo than the surface around them (on average, and half of
+them below its median, both read on the photo's 3 x 3 minimum), and where
+it neither crosses nor touches another crack. Its pixels are lowered just
 below the threshold in the evidence image, so the joined fragments are one
 cluster and the returned image still reproduces the result. They are
 listed per crack in the attribute \code{"bridged"} (in the format of

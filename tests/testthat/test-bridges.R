@@ -3,14 +3,14 @@
 # A dark line two pixels wide across grain (120, sd 4), cut where `gaps`
 # are by grain barely darker than the surface; `second` adds a parallel
 # line `apart` rows further on, cut elsewhere.
-gapped_line <- function(gaps, second = FALSE, apart = 12L, gap_value = 114) {
+gapped_line <- function(gaps, second = FALSE, apart = 12L, gap_value = 114, cols = 150L) {
   with_seed(1L, {
-    m <- matrix(120 + round(stats::rnorm(80 * 150, 0, 4)), 80, 150)
+    m <- matrix(120 + round(stats::rnorm(80 * cols, 0, 4)), 80, cols)
     faint <- function(m, rows, cols) {
       m[rows, cols] <- gap_value + round(stats::rnorm(length(rows) * length(cols), 0, 4))
       m
     }
-    m[50:51, 10:140] <- 60
+    m[50:51, 10:(cols - 10)] <- 60
     for (g in gaps) m <- faint(m, 50:51, g)
     if (second) {
       rows <- 50:51 + apart
@@ -28,7 +28,8 @@ bridge_cases <- list(
   list(what = "two close parallel cracks stay two",
        image = gapped_line(list(40:49, 90:99), second = TRUE), cracks = 2L, joined = TRUE),
   list(what = "a gap too wide for the width is not bridged",
-       image = gapped_line(list(40:99), gap_value = 120), cracks = 2L, joined = FALSE)
+       image = gapped_line(list(45:114), cols = 170L, gap_value = 118), cracks = 2L,
+       joined = FALSE)
 )
 
 test_that("fragments are bridged where their ends point at each other, and only there", {
@@ -55,6 +56,18 @@ test_that("fragments are bridged where their ends point at each other, and only 
       expect_true(all(attr(off, "image")[at] >= attr(off, "params")$threshold))
     }
   }
+})
+
+test_that("the gap too wide is refused for its length, not its grey values", {
+  d <- ridge_detector(bridge_cases[[3]]$image)
+  joined <- function(...)
+    length(bridge_fragments(d$image, d$threshold, bridge_cases[[3]]$image, d$detector$scale,
+                            bridge_settings(...))$bridged) > 0L
+  expect_false(joined())
+  expect_true(joined(gap_width = 40))
+  # the gap's limit follows the width: not a fixed count of pixels
+  expect_true(joined(gap_scale = 0, gap_width = 30))
+  expect_false(joined(gap_scale = 0, gap_width = 10))
 })
 
 test_that("the returned image and threshold reproduce a bridged result", {
