@@ -75,6 +75,10 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
     grey$values <- if (is.double(analysed)) analysed else as.double(analysed)
     bridged <- joined$bridged
     detector <- joined$detector
+    # the evidence before the bridges is no longer needed
+    rm(joined)
+    auto <- NULL
+    collect_garbage(length(analysed))
   }
 
   if (is.integer(grey$values)) grey$values <- as.double(grey$values)

@@ -26,7 +26,8 @@ if (length(args) >= 2L && args[1L] == "--child") {
   detector <- if (length(args) >= 3L) readRDS(args[3L]) else "auto"
   stages <- c(read = "read_image", convert = "grey_input",
               detect = if (is.character(detector)) "choose_threshold" else "detector_threshold",
-              census = "look_at_clusters", search = "with_analysis_progress")
+              bridge = "bridge_detected", census = "look_at_clusters",
+              search = "with_analysis_progress")
   peaks <- list()
   # a stage is its function's first call, and what it calls belongs to it
   # (the detector converts its input with grey_input() again)
@@ -126,8 +127,9 @@ rows <- lapply(runs, function(run) {
   data.frame(photo = basename(f), detector = if (length(run$detector)) "trained" else "auto",
              pixels = got[1L], seconds = round(got[2L], 1),
              read = per(got[3L]), convert = per(got[4L]), detect = per(got[5L]),
-             census = per(got[6L]), search = per(got[7L]), peak = per(got[8L]),
-             kept = per(got[9L]), result = per(got[10L]), largest_cluster = got[11L],
+             bridge = per(got[6L]), census = per(got[7L]), search = per(got[8L]),
+             peak = per(got[9L]), kept = per(got[10L]), result = per(got[11L]),
+             largest_cluster = got[12L],
              load = strsplit(load, " ")[[1L]][1L])
 })
 cat("bytes per image pixel above the resident size before the call;",

@@ -69,9 +69,9 @@ quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
     blank canvas, or the image given as its \code{image} argument).
     A photo read from a file is kept as the integer matrix
     \code{\link{read_image}} returns (4 bytes per pixel) and the evidence
-    image as doubles (8); with every default a call on a file peaks at
-    about 36 bytes per image pixel, the returned object included (see
-    \code{bench/memory.R}).}
+    image as doubles (8); a call on a file peaks at about 31-34 bytes per
+    image pixel in reading, detection and analysis, the returned object
+    included (see \code{bench/memory.R}, which also measures the bridges).}
   \item{threads}{a whole number of at least 1: the threads that the path
     searches of a large cluster may run on. The default,
     \code{\link{quarnel_threads}()}, is the number of cores this process may
