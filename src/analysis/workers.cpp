@@ -9,6 +9,8 @@
 #include <vector>
 
 #if defined(__unix__) || defined(__APPLE__)
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 #define QUARNEL_HAS_FORK 1
 #endif
@@ -96,6 +98,8 @@ class pool {
   // Starts workers until there are n.  A thread that cannot be started
   // leaves the pool as it was; the error goes to the caller.
   void grow(int n) {
+    if (static_cast<int>(workers_.size()) >= n) return;
+    signals_blocked blocked;
     while (static_cast<int>(workers_.size()) < n) {
       auto w = std::make_unique<worker>();
       const int index = static_cast<int>(workers_.size()) + 1;
@@ -104,6 +108,22 @@ class pool {
       workers_.push_back(std::move(w));
     }
   }
+
+  // Every signal blocked on the calling thread while it lives, so that the
+  // workers it starts inherit the mask: a signal for the process (an
+  // interrupt, SIGINT) then always reaches R's own thread, whose handler
+  // may jump, never an idle worker.
+  struct signals_blocked {
+#ifdef QUARNEL_HAS_FORK
+    signals_blocked() {
+      sigset_t all;
+      sigfillset(&all);
+      pthread_sigmask(SIG_SETMASK, &all, &old);
+    }
+    ~signals_blocked() { pthread_sigmask(SIG_SETMASK, &old, nullptr); }
+    sigset_t old;
+#endif
+  };
 
   void serve(worker& self, int index) {
     on_worker_thread = true;
@@ -138,11 +158,14 @@ class pool {
   }
 
   // The calling thread, its own share done, polls for interrupts while the
-  // workers run, and is woken as soon as the last one ends.
+  // workers run, and is woken as soon as the last one ends.  Once a run has
+  // failed it polls no more: an interrupt or an R error caught by a poll
+  // is pending until the run has left, and R must not be called before.
   void wait() {
     std::unique_lock<std::mutex> lock(mutex_);
     while (running_ > 0) {
       if (done_.wait_for(lock, std::chrono::milliseconds(5), [&] { return running_ == 0; })) break;
+      if (failed_) continue;
       lock.unlock();
       try {
         poll_interrupt();
