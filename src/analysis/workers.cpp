@@ -52,6 +52,7 @@ class pool {
     {
       std::lock_guard<std::mutex> lock(mutex_);
       closing_ = true;
+      if (running_ > 0) stop_workers.store(true, std::memory_order_relaxed);
       for (auto& w : workers_) w->cv.notify_one();
     }
     for (auto& w : workers_)
@@ -188,8 +189,9 @@ class pool {
 
 // The pool of this process.  A child made by fork() (parallel's mclapply)
 // inherits the pool's memory but none of its threads: it leaves the
-// parent's pool alone, never joined or freed, and starts its own.  The
-// holder's destructor, run when the library is unloaded, joins the workers.
+// parent's pool alone, never joined or freed, and starts its own.  R's
+// unload hook joins the workers (stop_worker_pool), before the library's
+// code goes; the holder's destructor does so at exit.
 struct pool_holder {
   ~pool_holder() {
     if (owned()) delete the_pool;
@@ -220,6 +222,12 @@ pool_holder holder;
 bool pool_busy = false;
 
 }  // namespace
+
+void stop_worker_pool() {
+  if (pool_busy) return;
+  if (holder.owned()) delete holder.the_pool;
+  holder.the_pool = nullptr;
+}
 
 bool in_parallel_run() { return on_worker_thread || pool_busy; }
 

@@ -36,4 +36,8 @@ bool in_parallel_run();
 // of them is rethrown on the calling thread once every thread has ended.
 void run_workers(int threads, const std::function<void(int)>& task);
 
+// Ends and joins the pool's workers (none runs then); the next run starts
+// new ones.  Called when R unloads the library.
+void stop_worker_pool();
+
 #endif
