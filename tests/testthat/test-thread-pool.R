@@ -6,8 +6,8 @@
 pool_threads <- function(n) .Call("quarnel_set_threads", as.integer(n), PACKAGE = "quarnel")
 pool_work_bound <- function(f) .Call("quarnel_search_work_bound", f, PACKAGE = "quarnel")
 
-# Under R CMD check 2 threads, elsewhere 4 as well.
-pool_counts <- function() if (quarnel:::under_check()) 2L else c(2L, 4L)
+# Under R CMD check, or a memory checker, 2 threads; elsewhere 4 as well.
+pool_counts <- function() if (quarnel:::under_check() || under_checker()) 2L else c(2L, 4L)
 
 # Crack pixels of noisy dark grey on light noise, from a mask.
 pool_case <- function(mask, seed) with_seed(seed, {
