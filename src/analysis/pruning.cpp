@@ -96,32 +96,60 @@ class published_length {
   std::atomic<std::uint32_t> bits_{0};
 };
 
-// Whether the bounds skip a fifth or more of an evenly spread sample of the
-// sources: where they do not, the rest of the cluster is searched without
-// bounds.
-bool bounds_pay(const stage& st, const pruning_state& pr) {
+// How many of an evenly spread sample of the sources the bounds skip,
+// against the best length found so far: {judged, skipped}.
+struct sample_count {
+  int judged = 0, skipped = 0;
+};
+sample_count sample_skips(const stage& st, const pruning_state& pr) {
   constexpr int sample_size = 64;
   const pivot_tables& bounds = pr.bounds;
   std::vector<double> scratch;
-  int judged = 0, skipped = 0;
+  sample_count c;
   for (int i = 0; i < sample_size; ++i) {
     const int s = static_cast<int>(static_cast<long long>(i) * st.n() / sample_size);
     if (pr.done[s]) continue;
-    ++judged;
+    ++c.judged;
     if (is_below(bounds.quick_length(s), st.best.length) ||
         is_below(bounds.evaluate(s, st.best.length, scratch).max_length, st.best.length))
-      ++skipped;
+      ++c.skipped;
   }
-  return 5 * skipped >= judged;
+  return c;
 }
 
-// How many pivots a cluster of n pixels gets: about 2 sqrt(n), which
-// measured best on blobs and thin cracks, as far as the bound tables (8
-// bytes per pixel and pivot) stay below table_budget(), and at least 8.
-int pivot_count(int n) {
-  const int root = static_cast<int>(2 * std::sqrt(static_cast<double>(n)));
-  const double fit = table_budget() / (8.0 * static_cast<double>(n));
-  return std::max(8, static_cast<int>(std::min(static_cast<double>(root), fit)));
+// Whether the bounds skip a fifth or more of the sample: where they do not,
+// the rest of the cluster is searched without bounds.
+bool bounds_pay(const stage& st, const pruning_state& pr) {
+  const sample_count c = sample_skips(st, pr);
+  return 5 * c.skipped >= c.judged;
+}
+
+// The bytes the complete search holds for a cluster: its pixels, its graph
+// and one search space (the queue aside, which the pruned searches hold
+// as well).
+double complete_search_bytes(const cluster_graph& g) {
+  const double n = static_cast<double>(g.n);
+  return n * (sizeof(punkt) + sizeof(int) + sizeof(std::uint8_t) + sizeof(float) + sizeof(int)) +
+         sizeof(int) + static_cast<double>(g.steps.size()) * sizeof(cluster_step);
+}
+
+// The pruning may hold this many times the complete search's bytes.
+constexpr double table_ratio = 16;
+
+// How many pivots a cluster gets: about 2 sqrt(n), which measured best on
+// blobs and thin cracks, as far as the bound tables stay below
+// table_budget() and the pruning's memory below table_ratio times the
+// complete search's, and at least 8.
+int pivot_count(const cluster_graph& g) {
+  const double n = static_cast<double>(g.n);
+  const double root = 2 * std::sqrt(n);
+  const double per_pivot = pivot_tables::bytes_per_pivot * n;
+  // besides the tables: the per-pixel arrays, the searched pixels' bounds,
+  // the pivots taken and wanted, and one batch's costs in flight
+  const double fixed = pivot_tables::fixed_bytes(g) + n * (sizeof(std::uint32_t) + 2) +
+                       pivot_batch * n * (sizeof(float) + sizeof(double));
+  const double fit = std::min(table_budget(), table_ratio * complete_search_bytes(g) - fixed);
+  return std::max(8, static_cast<int>(std::min(root, fit / per_pivot)));
 }
 
 // What the searches of one batch of pivots leave: per pivot, the costs of
@@ -187,7 +215,7 @@ void add_batch(stage& st, pruning_state& pr, const std::vector<int>& picks,
 bool search_pivots(stage& st, pruning_state& pr) {
   pivot_tables& bounds = pr.bounds;
   const int n = st.n();
-  const int pivots = pivot_count(n);
+  const int pivots = pivot_count(st.g);
   std::vector<char> wanted(static_cast<std::size_t>(n));
   for (int v = 0; v < n; ++v) wanted[v] = bounds.large_part(v) ? 1 : 0;
   std::vector<int> picks{0};
@@ -200,6 +228,10 @@ bool search_pivots(stage& st, pruning_state& pr) {
     add_batch(st, pr, picks, found);
     if (bounds.pivots() >= first_pivots && bounds.pivots() / first_pivots > before / first_pivots) {
       bounds.finish();
+      // where the first pivots' bounds skip none of the sample (a thin
+      // ring: every source ends a path nearly as long as the crack), more
+      // pivots would only add their residual searches and tables
+      if (before < first_pivots && sample_skips(st, pr).skipped == 0) return true;
       for (int v = 0; v < n; ++v)
         if (wanted[v] && is_below(bounds.quick_length(v), st.best.length)) wanted[v] = 0;
     }
