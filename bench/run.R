@@ -8,7 +8,8 @@
 # Environment: QUARNEL_BENCH_RUNS (runs per timing, default 3),
 # QUARNEL_BENCH_CASES (a regular expression selecting case names),
 # QUARNEL_BENCH_THREADS ("all threads", default: the package's own default),
-# QUARNEL_BENCH_PYTHON (the Python with SciPy).
+# QUARNEL_BENCH_PYTHON (the Python with SciPy), QUARNEL_BENCH_PHOTO_THREADS
+# (the photos' thread counts, default "1,4,8,all").
 
 args <- commandArgs(trailingOnly = FALSE)
 script <- sub("^--file=", "", args[grep("^--file=", args)])
@@ -265,14 +266,19 @@ if (grepl(case_filter, "reader_4000x3000")) {
 }
 
 # The photos, read from PNG files with every default, stage by stage, on
-# 1, 4, 8 and all threads in interleaved runs (1, 4, 8, all, 1, ...).
+# 1, 4, 8 and all threads (or QUARNEL_BENCH_PHOTO_THREADS, e.g. "8,all") in
+# interleaved runs (1, 4, 8, all, 1, ...).
+photo_threads <- strsplit(Sys.getenv("QUARNEL_BENCH_PHOTO_THREADS", "1,4,8,all"), ",")[[1]]
+photo_threads <- unique(ifelse(photo_threads == "all", all_threads,
+                               suppressWarnings(as.integer(photo_threads))))
+photo_threads <- photo_threads[!is.na(photo_threads)]
 photo_rows <- list()
 photos <- if (requireNamespace("png", quietly = TRUE)) bench_photos(root) else list()
 photos <- photos[grepl(case_filter, names(photos))]
 for (name in names(photos)) {
   message("photo ", name, " (", format(Sys.time(), "%H:%M:%S"), ")")
   path <- photos[[name]](tempfile(fileext = ".png"))
-  counts <- unique(c(1L, 4L, 8L, all_threads))
+  counts <- photo_threads
   got <- list()
   for (r in seq_len(runs)) for (k in counts) {
     gc()
