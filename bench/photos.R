@@ -9,9 +9,9 @@ network_photo <- function(rows, cols, seed, cracks = 40) bench_seed(seed, {
   y <- rep(seq_len(rows), times = cols)
   x <- rep(seq_len(cols), each = rows)
   r2 <- ((y - rows / 2) / rows)^2 + ((x - cols / 2) / cols)^2
-  img <- 170 - 60 * r2 + 15 * (x / cols) + stats::rnorm(rows * cols, 0, 9)
+  img <- 170 - 60 * r2 + 15 * (x / cols) + stats::rnorm(rows * cols, 0, 4)
   walks <- lapply(seq_len(cracks), function(i) {
-    n <- round(stats::runif(1, 0.3, 1) * max(rows, cols))
+    n <- round(stats::runif(1, 0.1, 0.35) * max(rows, cols))
     heading <- stats::runif(1, 0, 2 * pi) + cumsum(stats::rnorm(n, 0, 0.04))
     start <- c(stats::runif(1, 1, rows), stats::runif(1, 1, cols))
     width <- stats::runif(1, 1, 4) * exp(0.2 * sin(seq_len(n) / stats::runif(1, 40, 200)))
@@ -27,7 +27,7 @@ network_photo <- function(rows, cols, seed, cracks = 40) bench_seed(seed, {
     ok <- yy >= 1 & yy <= rows & xx >= 1 & xx <= cols
     dark[yy[ok] + (xx[ok] - 1) * rows] <- TRUE
   }
-  img[dark] <- img[dark] * stats::runif(sum(dark), 0.3, 0.55)
+  img[dark] <- img[dark] * stats::runif(sum(dark), 0.45, 0.7)
   matrix(pmin(pmax(round(img), 0), 255), rows, cols)
 })
 
