@@ -55,6 +55,7 @@ static const R_CallMethodDef call_routines[] = {
     QUARNEL_ROUTINE(quarnel_ridge),
     QUARNEL_ROUTINE(quarnel_features),
     QUARNEL_ROUTINE(quarnel_forest_predict),
+    QUARNEL_ROUTINE(quarnel_bridge_path),
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_quarnel(DllInfo* dll) {
