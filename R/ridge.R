@@ -63,7 +63,7 @@ ridge_detector <- function(image, settings = detector_settings(),
   units <- (response - spread$centre) / spread$scale
   units[!finite] <- -Inf
   dim(units) <- dim(m)
-  kept <- ridge_clusters(units, settings, sizes)
+  kept <- ridge_clusters(units, ridge$normal, settings, sizes, threads)
   evidence <- evidence_image(units, kept, settings, level)
   evidence$image[!finite] <- NA_real_
   summary <- sprintf(paste0("ridge response at scales %s px, hysteresis %g/%g MAD, ",
@@ -85,8 +85,9 @@ ridge_detector <- function(image, settings = detector_settings(),
 # offset as a share of the median grey value.
 detector_settings <- function(sigmas = c(1, 2, 4), low = 1.5, high = 4, min_length = 25,
                               compact = 0.15, log_offset = 0.02, unit_side = 320,
-                              edge = 0.5, sides = 1)
-  list(edge = edge, sides = sides, sigmas = sigmas, low = low, high = high, min_length = min_length,
+                              edge = 0.5, sides = 1, straight = 60,
+                              joint_share = 0.6)
+  list(edge = edge, sides = sides, straight = straight, joint_share = joint_share, sigmas = sigmas, low = low, high = high, min_length = min_length,
        compact = compact, log_offset = log_offset, unit_side = unit_side)
 
 # Every size the detector uses, from the image: one unit is the shorter side
@@ -94,15 +95,21 @@ detector_settings <- function(sigmas = c(1, 2, 4), low = 1.5, high = 4, min_leng
 detector_sizes <- function(dims, settings) {
   scale <- max(1, min(dims) / settings$unit_side)
   list(scale = scale, sigmas = settings$sigmas * scale,
-       min_length = settings$min_length * scale)
+       min_length = settings$min_length * scale, straight = settings$straight * scale,
+       joint_gap = settings$straight * scale / 2, joint_share = settings$joint_share,
+       joint_reach = ceiling(settings$sigmas[ceiling(length(settings$sigmas) / 2)] * scale))
 }
 
 # The candidate clusters above the low cut, kept when they reach the strict
 # cut, are long enough and thin.
-ridge_clusters <- function(units, settings, sizes) {
+ridge_clusters <- function(units, normal, settings, sizes, threads = 1L) {
   weak <- units > settings$low
   rows <- nrow(units)
-  if (!any(weak)) return(list(mask = weak, size_kept = integer()))
+  if (!any(weak)) return(list(mask = weak, size_kept = integer(), joints = 0L))
+  joints <- joint_pixels(weak & centre_line(units, normal), sizes, threads)
+  joints$mask <- weak & dilate_square(joints$mask, sizes$joint_reach)
+  weak[joints$mask] <- FALSE
+  if (!any(weak)) return(list(mask = weak, size_kept = integer(), joints = joints$lines))
   labels <- .Call("quarnel_components", weak, rows, PACKAGE = "quarnel")
   at <- which(weak)
   lab <- labels[at]
@@ -114,10 +121,138 @@ ridge_clusters <- function(units, settings, sizes) {
   size <- tabulate(lab, n)
   extent <- sqrt((group_range(x, lab, n) + 1)^2 + (group_range(y, lab, n) + 1)^2)
   good <- strong & extent >= sizes$min_length & size / extent^2 <= settings$compact
+  if (length(joints$angles)) good <- good & !along_joints(x, y, lab, size, joints$angles)
   mask <- logical(length(units))
   mask[at[good[lab]]] <- TRUE
   dim(mask) <- dim(units)
-  list(mask = mask, size_kept = size[good])
+  list(mask = mask, size_kept = size[good], joints = joints$lines)
+}
+
+# Joints: straight runs of candidates at least sizes$straight long that
+# come in families, parallel lines at other offsets or lines square to
+# them (a wall's courses and perpends, a formwork's grid, a tiling).  A
+# crack may be straight for a while, but a second straight crack at the
+# same angle or square to it is rare; a meandering one has no long runs.
+joint_pixels <- function(centre, sizes, threads) {
+  rows <- nrow(centre)
+  # a joint's centre line, widened by a pixel either way: straight within
+  # a pixel's play
+  weak <- dilate_square(centre, 1L)
+  none <- list(mask = logical(length(weak)), lines = 0L, angles = numeric())
+  len <- sizes$straight
+  n_dir <- as.integer(min(720, max(8, ceiling(pi * len / 2))))
+  runs <- .Call("quarnel_straight_runs", weak, rows, n_dir, as.integer(threads),
+                PACKAGE = "quarnel")
+  at <- which(runs$run >= len)
+  if (!length(at)) return(none)
+  d <- runs$dir[at]
+  a <- pi * (d - 1) / n_dir
+  x <- (at - 1L) %% rows
+  y <- (at - 1L) %/% rows
+  rho <- -x * sin(a) + y * cos(a)
+  # the lines of each direction: offsets split where they leave a gap
+  gap <- sizes$joint_gap
+  o <- order(d, rho)
+  new_line <- c(TRUE, diff(d[o]) != 0 | diff(rho[o]) > gap)
+  line <- integer(length(at))
+  line[o] <- cumsum(new_line)
+  support <- tabulate(line)
+  l_dir <- d[o][new_line]
+  real <- support >= len
+  if (sum(real) < 2L) return(none)
+  ids <- which(real)
+  ang <- pi * (l_dir[ids] - 1) / n_dir
+  cx <- vapply(split(x, line), mean, 0)[ids]
+  cy <- vapply(split(y, line), mean, 0)[ids]
+  # a joint crosses the picture: its run covers most of the chord of the
+  # picture through it (a straight piece of a crack is shorter)
+  along <- x * cos(a) + y * sin(a)
+  span <- (vapply(split(along, line), max, 0) - vapply(split(along, line), min, 0))[ids]
+  across <- span >= sizes$joint_share * picture_chord(cx, cy, ang, dim(centre))
+  ids <- ids[across]; ang <- ang[across]; cx <- cx[across]; cy <- cy[across]
+  if (length(ids) < 2L) return(none)
+  tol <- 2.5 * pi / n_dir
+  turn <- abs(outer(ang, ang, "-")) %% pi
+  turn <- pmin(turn, pi - turn)
+  # how far line i's middle lies off line j: a line's own continuation (a
+  # long crack seen in pieces) lies on it, a second joint beside it
+  off <- abs(outer(cx, sin(ang)) * -1 + outer(cy, cos(ang)) -
+             matrix(-cx * sin(ang) + cy * cos(ang), length(ids), length(ids), byrow = TRUE))
+  apart <- off > gap & t(off) > gap
+  parallel <- turn <= tol & apart
+  square <- abs(turn - pi / 2) <= tol
+  family <- ids[rowSums(parallel | square) > 0]
+  if (!length(family)) return(none)
+  mask <- none$mask
+  mask[at[line %in% family]] <- TRUE
+  dim(mask) <- dim(centre)
+  list(mask = mask & centre, lines = length(family), angles = unique(ang[match(family, ids)]))
+}
+
+# TRUE for the clusters that are straight bars along a joint family's
+# directions or square to them: the short joints of the grid (a wall's
+# perpends between two courses) that are too short for a family of their
+# own.  A bar of width w has a spread across its axis of w / sqrt(12); a
+# crack's piece, meandering, spreads more.
+along_joints <- function(x, y, lab, size, angles, spread = 0.4, tol = 5 * pi / 180) {
+  m <- rowsum(cbind(x, y, x * x, y * y, x * y), lab, reorder = TRUE) / size
+  vxx <- m[, 3] - m[, 1]^2; vyy <- m[, 4] - m[, 2]^2; vxy <- m[, 5] - m[, 1] * m[, 2]
+  half <- (vxx + vyy) / 2
+  root <- sqrt(((vxx - vyy) / 2)^2 + vxy^2)
+  major <- half + root
+  minor <- pmax(half - root, 0)
+  length <- sqrt(12 * major)
+  width <- size / pmax(length, 1)
+  axis <- 0.5 * atan2(2 * vxy, vxx - vyy)
+  turn <- abs(outer(axis, angles, "-")) %% (pi / 2)
+  turn <- pmin(turn, pi / 2 - turn)
+  aligned <- rowSums(turn <= tol) > 0
+  aligned & sqrt(minor) <= spread * width
+}
+
+# The length of the line through (cx, cy) at angle a inside a picture of
+# dims pixels.
+picture_chord <- function(cx, cy, a, dims) {
+  interval <- function(c, v, hi) {
+    v <- ifelse(abs(v) < 1e-9, 1e-9, v)
+    t1 <- (0 - c) / v; t2 <- (hi - c) / v
+    cbind(pmin(t1, t2), pmax(t1, t2))
+  }
+  ix <- interval(cx, cos(a), dims[1] - 1)
+  iy <- interval(cy, sin(a), dims[2] - 1)
+  pmax(pmin(ix[, 2], iy[, 2]) - pmax(ix[, 1], iy[, 1]), 0)
+}
+
+# The pixels that are a maximum of the response across the line: the
+# centre lines of the candidates.
+centre_line <- function(units, normal) {
+  rows <- nrow(units); cols <- ncol(units)
+  x <- row(units); y <- col(units)
+  dx <- round(cos(normal)); dy <- round(sin(normal))
+  at <- function(sx, sy) {
+    xx <- pmin(pmax(x + sx, 1L), rows); yy <- pmin(pmax(y + sy, 1L), cols)
+    units[xx + (yy - 1L) * rows]
+  }
+  u <- as.vector(units)
+  out <- u >= at(dx, dy) & u >= at(-dx, -dy)
+  dim(out) <- dim(units)
+  out
+}
+
+# TRUE within r pixels (a square) of a TRUE pixel.
+dilate_square <- function(mask, r) {
+  r <- as.integer(r)
+  if (r < 1L || !any(mask)) return(mask)
+  box <- function(m) {  # along the columns of m: the sum over +-r
+    n <- nrow(m)
+    c <- rbind(0, apply(m, 2L, cumsum))
+    hi <- pmin(seq_len(n) + r, n) + 1L
+    lo <- pmax(seq_len(n) - r, 1L)
+    c[hi, , drop = FALSE] - c[lo, , drop = FALSE]
+  }
+  out <- t(box(t(box(mask + 0)))) > 0
+  dim(out) <- dim(mask)
+  out
 }
 
 # The evidence as a grey image for the analysis, on the photo's own scale:

@@ -98,10 +98,12 @@ double sample_at(const double* l, int w, int h, double x, double y) {
 
 void ridge_response(const double* in, int w, int h, const double* sigmas, int n_sigmas,
                     double edge_penalty, double sides, double* response, int* scale,
-                    int threads) {
+                    double* normal, int threads) {
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(w) * h;
   std::fill(response, response + n, -HUGE_VAL);
   std::fill(scale, scale + n, 0);
+  std::fill(normal, normal + n, 0.0);
+  const double pi = 3.14159265358979323846;
   std::vector<double> L(static_cast<std::size_t>(n));
   for (int s = 0; s < n_sigmas; ++s) {
     const double sigma = sigmas[s];
@@ -135,12 +137,14 @@ void ridge_response(const double* in, int w, int h, const double* sigmas, int n_
           const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
           // the sides' test can only lower the score: skipped where the
           // score would not win anyway
-          if (sides > 0 && score > 0 && score > response[i]) {
-            // across the line (the eigenvector of l1), both sides at 2 sigma
-            // must be brighter than the centre: the lesser rise bounds the score
-            double nx = lxy, ny = l1 - lxx;
-            if (std::fabs(nx) + std::fabs(ny) < 1e-300) { nx = l1 - lyy; ny = lxy; }
-            const double len = std::sqrt(nx * nx + ny * ny);
+          if (!(score > response[i])) continue;
+          // across the line: the eigenvector of l1
+          double nx = lxy, ny = l1 - lxx;
+          if (std::fabs(nx) + std::fabs(ny) < 1e-300) { nx = l1 - lyy; ny = lxy; }
+          const double len = std::sqrt(nx * nx + ny * ny);
+          if (sides > 0 && score > 0) {
+            // both sides at 2 sigma must be brighter than the centre: the
+            // lesser rise bounds the score
             if (len > 0) {
               const double d = 2.0 * sigma / len;
               const double a = sample_at(l, w, h, x + d * nx, y + d * ny);
@@ -148,7 +152,13 @@ void ridge_response(const double* in, int w, int h, const double* sigmas, int n_
               score = std::min(score, sides * (std::min(a, b) - r1[x]));
             }
           }
-          if (score > response[i]) { response[i] = score; scale[i] = s; }
+          if (score > response[i]) {
+            response[i] = score;
+            scale[i] = s;
+            double a = len > 0 ? std::atan2(ny, nx) : 0.0;
+            if (a < 0) a += pi;
+            normal[i] = a >= pi ? 0.0 : a;
+          }
         }
       }
     });

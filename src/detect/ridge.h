@@ -13,12 +13,14 @@
 #ifndef QUARNEL_DETECT_RIDGE_H
 #define QUARNEL_DETECT_RIDGE_H
 
-// in: w * h finite grey values (element x + y * w).  response and scale:
-// w * h outputs (scale holds the index of the winning sigma).  threads >= 1
+// in: w * h finite grey values (element x + y * w).  response, scale and
+// normal: w * h outputs (scale holds the index of the winning sigma, normal
+// the angle from the x axis, in [0, pi), of the direction across the line
+// at that sigma).  threads >= 1
 // splits the work by lines; the workers never call R.  Time linear in the
 // pixel count and the number of scales.
 void ridge_response(const double* in, int w, int h, const double* sigmas, int n_sigmas,
                     double edge_penalty, double sides, double* response, int* scale,
-                    int threads);
+                    double* normal, int threads);
 
 #endif
