@@ -24,12 +24,15 @@
 # alpha and beta give positive step weights.  The analysis then runs on
 # `image`: quarnel(image, threshold = threshold) reproduces the result.
 
-auto_threshold <- function(image, origin = c("bottom", "top"), threads = quarnel_threads()) {
+auto_threshold <- function(image, origin = c("bottom", "top"), threads = quarnel_threads(),
+                           pixel_size = NULL) {
+  threads <- check_threads(threads)
+  pixel_size <- check_positive(pixel_size, "pixel_size", or_null = TRUE)
   input <- grey_input(image, origin, !missing(origin), scale_warning = FALSE)
   image <- input$image
   top <- input$origin == "top" && length(dim(image)) == 2L
   if (top) image <- flip_rows(image)
-  d <- ridge_detector(image, threads = threads)
+  d <- ridge_detector(image, threads = threads, pixel_size = pixel_size)
   d$method <- d$detector$summary
   # the image comes back in the layout it was given in
   if (top) d$image <- flip_rows(d$image)
@@ -37,7 +40,7 @@ auto_threshold <- function(image, origin = c("bottom", "top"), threads = quarnel
 }
 
 ridge_detector <- function(image, settings = detector_settings(),
-                           threads = quarnel_threads()) {
+                           threads = quarnel_threads(), pixel_size = NULL) {
   m <- grey_matrix(image)
   finite <- is.finite(m)
   none <- function(why, threshold = NA_real_)
@@ -53,7 +56,7 @@ ridge_detector <- function(image, settings = detector_settings(),
   level <- sample_median(values)
   if (!(level > 0)) level <- max(values)
   m[!finite] <- level
-  sizes <- detector_sizes(dim(m), settings)
+  sizes <- detector_sizes(dim(m), settings, pixel_size)
   logged <- log(m + level * settings$log_offset)
   ridge <- .Call("quarnel_ridge", logged, nrow(m), sizes$sigmas, c(settings$edge, settings$sides),
                  as.integer(threads),
@@ -63,17 +66,20 @@ ridge_detector <- function(image, settings = detector_settings(),
   units <- (response - spread$centre) / spread$scale
   units[!finite] <- -Inf
   dim(units) <- dim(m)
-  kept <- ridge_clusters(units, ridge$normal, settings, sizes, threads)
+  kept <- ridge_clusters(units, ridge$normal, spread, settings, sizes, threads)
   evidence <- evidence_image(units, kept, settings, level)
   evidence$image[!finite] <- NA_real_
   summary <- sprintf(paste0("ridge response at scales %s px, hysteresis %g/%g MAD, ",
-                            "clusters at least %.3g px long"),
+                            "clusters at least %.3g px long, %d joint lines out"),
                      paste(format(sizes$sigmas, digits = 3), collapse = "/"),
-                     settings$low, settings$high, sizes$min_length)
+                     settings$low, settings$high, sizes$min_length, kept$joints)
   list(image = evidence$image, threshold = evidence$threshold,
-       detector = list(method = "ridge", summary = summary, scale = sizes$scale,
-                       sigmas = sizes$sigmas, min_length = sizes$min_length,
-                       low = settings$low, high = settings$high,
+       detector = list(method = "ridge", summary = summary, pixel_size = pixel_size,
+                       scale = sizes$scale, sigmas = sizes$sigmas,
+                       min_length = sizes$min_length, straight = sizes$straight,
+                       joint_gap = sizes$joint_gap, joint_reach = sizes$joint_reach,
+                       joint_share = sizes$joint_share, joint_lines = kept$joints,
+                       low = settings$low, high = settings$high, depth = settings$depth,
                        compact = settings$compact, level = level,
                        clusters = length(kept$size_kept)))
 }
@@ -84,25 +90,30 @@ ridge_detector <- function(image, settings = detector_settings(),
 # kept cluster in units, the largest area over squared extent, and the log
 # offset as a share of the median grey value.
 detector_settings <- function(sigmas = c(1, 2, 4), low = 1.5, high = 4, min_length = 25,
-                              compact = 0.15, log_offset = 0.02, unit_side = 320,
-                              edge = 0.5, sides = 1, straight = 60,
-                              joint_share = 0.6)
-  list(edge = edge, sides = sides, straight = straight, joint_share = joint_share, sigmas = sigmas, low = low, high = high, min_length = min_length,
-       compact = compact, log_offset = log_offset, unit_side = unit_side)
+                              compact = 0.15, log_offset = 0.02, unit_side = 320, unit_mm = 1,
+                              edge = 0.5, sides = 1, straight = 60, joint_share = 0.6,
+                              depth = 0.025)
+  list(edge = edge, sides = sides, sigmas = sigmas, low = low, high = high,
+       min_length = min_length, compact = compact, log_offset = log_offset,
+       unit_side = unit_side, unit_mm = unit_mm, straight = straight,
+       joint_share = joint_share, depth = depth)
 
 # Every size the detector uses, from the image: one unit is the shorter side
-# over settings$unit_side pixels (never below one pixel).
-detector_sizes <- function(dims, settings) {
-  scale <- max(1, min(dims) / settings$unit_side)
+# over settings$unit_side pixels (never below one pixel), or, with a pixel
+# size (in mm, the tables' unit), settings$unit_mm over it (never below half
+# a pixel): a photo taken closer gets wider filters, whatever its pixel count.
+detector_sizes <- function(dims, settings, pixel_size = NULL) {
+  scale <- if (is.null(pixel_size)) max(1, min(dims) / settings$unit_side)
+           else min(1000, max(0.5, settings$unit_mm / pixel_size))
   list(scale = scale, sigmas = settings$sigmas * scale,
        min_length = settings$min_length * scale, straight = settings$straight * scale,
-       joint_gap = settings$straight * scale / 2, joint_share = settings$joint_share,
+       joint_gap = 2 * max(settings$sigmas) * scale, joint_share = settings$joint_share,
        joint_reach = ceiling(settings$sigmas[ceiling(length(settings$sigmas) / 2)] * scale))
 }
 
 # The candidate clusters above the low cut, kept when they reach the strict
 # cut, are long enough and thin.
-ridge_clusters <- function(units, normal, settings, sizes, threads = 1L) {
+ridge_clusters <- function(units, normal, spread, settings, sizes, threads = 1L) {
   weak <- units > settings$low
   rows <- nrow(units)
   if (!any(weak)) return(list(mask = weak, size_kept = integer(), joints = 0L))
@@ -115,7 +126,12 @@ ridge_clusters <- function(units, normal, settings, sizes, threads = 1L) {
   lab <- labels[at]
   n <- max(lab)
   strong <- logical(n)
-  strong[unique(lab[units[at] > settings$high])] <- TRUE
+  # strong: above the strict cut in MADs, and darker than the surface by
+  # at least settings$depth (the response is a depth on the log scale): on
+  # a very smooth surface, JPEG-smoothed, the MAD is tiny and its grain alone
+  # passes the cut in MADs
+  raw <- units[at] * spread$scale + spread$centre
+  strong[unique(lab[units[at] > settings$high & raw > settings$depth])] <- TRUE
   x <- (at - 1L) %% rows
   y <- (at - 1L) %/% rows
   size <- tabulate(lab, n)
