@@ -66,7 +66,7 @@ ridge_detector <- function(image, settings = detector_settings(),
   units <- (response - spread$centre) / spread$scale
   units[!finite] <- -Inf
   dim(units) <- dim(m)
-  kept <- ridge_clusters(units, ridge$normal, spread, settings, sizes, threads)
+  kept <- ridge_clusters(units, ridge$centre, spread, settings, sizes, threads)
   evidence <- evidence_image(units, kept, settings, level)
   evidence$image[!finite] <- NA_real_
   summary <- sprintf(paste0("ridge response at scales %s px, hysteresis %g/%g MAD, ",
@@ -89,7 +89,7 @@ ridge_detector <- function(image, settings = detector_settings(),
 # scale unit, the two cuts in MADs of the response, the shortest extent of a
 # kept cluster in units, the largest area over squared extent, and the log
 # offset as a share of the median grey value.
-detector_settings <- function(sigmas = c(1, 2, 4), low = 1.5, high = 4, min_length = 25,
+detector_settings <- function(sigmas = c(1, 2, 4), low = 1.25, high = 4, min_length = 25,
                               compact = 0.15, log_offset = 0.02, unit_side = 320, unit_mm = 1,
                               edge = 0.5, sides = 1, straight = 60, joint_share = 0.6,
                               depth = 0.025)
@@ -108,18 +108,17 @@ detector_sizes <- function(dims, settings, pixel_size = NULL) {
   list(scale = scale, sigmas = settings$sigmas * scale,
        min_length = settings$min_length * scale, straight = settings$straight * scale,
        joint_gap = 2 * max(settings$sigmas) * scale, joint_share = settings$joint_share,
-       joint_reach = ceiling(settings$sigmas[ceiling(length(settings$sigmas) / 2)] * scale))
+       joint_reach = max(settings$sigmas) * scale)
 }
 
 # The candidate clusters above the low cut, kept when they reach the strict
 # cut, are long enough and thin.
-ridge_clusters <- function(units, normal, spread, settings, sizes, threads = 1L) {
+ridge_clusters <- function(units, centre, spread, settings, sizes, threads = 1L) {
   weak <- units > settings$low
   rows <- nrow(units)
   if (!any(weak)) return(list(mask = weak, size_kept = integer(), joints = 0L))
-  joints <- joint_pixels(weak & centre_line(units, normal), sizes, threads)
-  joints$mask <- weak & dilate_square(joints$mask, sizes$joint_reach)
-  weak[joints$mask] <- FALSE
+  joints <- joint_pixels(weak & centre, sizes, threads)
+  if (joints$lines > 0L) weak[on_joint_lines(weak, joints, sizes$joint_reach)] <- FALSE
   if (!any(weak)) return(list(mask = weak, size_kept = integer(), joints = joints$lines))
   labels <- .Call("quarnel_components", weak, rows, PACKAGE = "quarnel")
   at <- which(weak)
@@ -150,16 +149,20 @@ ridge_clusters <- function(units, normal, spread, settings, sizes, threads = 1L)
 # crack may be straight for a while, but a second straight crack at the
 # same angle or square to it is rare; a meandering one has no long runs.
 joint_pixels <- function(centre, sizes, threads) {
-  rows <- nrow(centre)
-  # a joint's centre line, widened by a pixel either way: straight within
-  # a pixel's play
-  weak <- dilate_square(centre, 1L)
-  none <- list(mask = logical(length(weak)), lines = 0L, angles = numeric())
-  len <- sizes$straight
+  # on a grid of blocks of the scale unit (the work per unit of the picture
+  # stays the same whatever its pixel count): the centre lines, widened by
+  # a block either way, straight within a block's play
+  f <- max(1L, as.integer(floor(sizes$scale)))
+  blocks <- block_any(centre, f)
+  rows <- nrow(blocks)
+  none <- list(angle = numeric(), rho = numeric(), lines = 0L, angles = numeric())
+  weak <- dilate_square(blocks, 1L)
+  len <- sizes$straight / f
+  gap <- sizes$joint_gap / f
   n_dir <- as.integer(min(720, max(8, ceiling(pi * len / 2))))
   runs <- .Call("quarnel_straight_runs", weak, rows, n_dir, as.integer(threads),
                 PACKAGE = "quarnel")
-  at <- which(runs$run >= len)
+  at <- which(runs$run >= len & blocks)
   if (!length(at)) return(none)
   d <- runs$dir[at]
   a <- pi * (d - 1) / n_dir
@@ -167,7 +170,6 @@ joint_pixels <- function(centre, sizes, threads) {
   y <- (at - 1L) %/% rows
   rho <- -x * sin(a) + y * cos(a)
   # the lines of each direction: offsets split where they leave a gap
-  gap <- sizes$joint_gap
   o <- order(d, rho)
   new_line <- c(TRUE, diff(d[o]) != 0 | diff(rho[o]) > gap)
   line <- integer(length(at))
@@ -184,7 +186,7 @@ joint_pixels <- function(centre, sizes, threads) {
   # picture through it (a straight piece of a crack is shorter)
   along <- x * cos(a) + y * sin(a)
   span <- (vapply(split(along, line), max, 0) - vapply(split(along, line), min, 0))[ids]
-  across <- span >= sizes$joint_share * picture_chord(cx, cy, ang, dim(centre))
+  across <- span >= sizes$joint_share * picture_chord(cx, cy, ang, dim(blocks))
   ids <- ids[across]; ang <- ang[across]; cx <- cx[across]; cy <- cy[across]
   if (length(ids) < 2L) return(none)
   tol <- 2.5 * pi / n_dir
@@ -197,12 +199,68 @@ joint_pixels <- function(centre, sizes, threads) {
   apart <- off > gap & t(off) > gap
   parallel <- turn <= tol & apart
   square <- abs(turn - pi / 2) <= tol
-  family <- ids[rowSums(parallel | square) > 0]
-  if (!length(family)) return(none)
-  mask <- none$mask
-  mask[at[line %in% family]] <- TRUE
-  dim(mask) <- dim(centre)
-  list(mask = mask & centre, lines = length(family), angles = unique(ang[match(family, ids)]))
+  # pieces of one line (a long crack, gently bent, seen in pieces of
+  # neighbouring directions: a small turn, not apart) count once; a family
+  # is at least three lines, each parallel or square to another
+  same <- turn <= 4 * tol & !apart
+  piece <- connected_groups(same)
+  related <- rowsum((parallel | square) + 0, piece, reorder = TRUE)
+  related <- t(rowsum(t(related), piece, reorder = TRUE)) > 0
+  diag(related) <- FALSE
+  members <- which(rowSums(related) > 0)
+  if (length(members) < 3L) return(none)
+  family <- ids[piece %in% members]
+  # each joint as a whole line in pixels: its angle and its offset, from
+  # the middles of its blocks
+  keep <- line %in% family
+  half <- (f - 1) / 2
+  a_px <- a[keep]
+  rho_px <- -(x[keep] * f + half) * sin(a_px) + (y[keep] * f + half) * cos(a_px)
+  by_line <- line[keep]
+  list(angle = vapply(split(a_px, by_line), `[`, 0, 1),
+       rho = vapply(split(rho_px, by_line), stats::median, 0),
+       lines = length(family), angles = unique(ang[match(family, ids)]))
+}
+
+# The pixels within reach of one of the joint lines (angle, rho): a joint is
+# straight across the picture, so its stubs at a crossing go with it.
+on_joint_lines <- function(weak, joints, reach) {
+  at <- which(weak)
+  x <- (at - 1L) %% nrow(weak)
+  y <- (at - 1L) %/% nrow(weak)
+  near <- logical(length(at))
+  for (k in seq_along(joints$angle)) {
+    a <- joints$angle[[k]]
+    near <- near | abs(-x * sin(a) + y * cos(a) - joints$rho[[k]]) <= reach
+  }
+  mask <- logical(length(weak))
+  mask[at[near]] <- TRUE
+  dim(mask) <- dim(weak)
+  mask
+}
+
+# The connected groups of a symmetric logical matrix, numbered 1, 2, ...
+connected_groups <- function(adjacent) {
+  n <- nrow(adjacent)
+  group <- seq_len(n)
+  repeat {
+    # every node takes the smallest group among itself and its neighbours
+    low <- vapply(seq_len(n), function(i) min(group[adjacent[i, ] | seq_len(n) == i]), 0L)
+    if (identical(low, group)) break
+    group <- low
+  }
+  match(group, unique(group))
+}
+
+# TRUE for the blocks of f x f pixels that hold a TRUE pixel.
+block_any <- function(mask, f) {
+  if (f == 1L) return(mask)
+  rows <- nrow(mask)
+  at <- which(mask)
+  br <- ceiling(rows / f)
+  out <- matrix(FALSE, br, ceiling(ncol(mask) / f))
+  out[((at - 1L) %% rows) %/% f + 1L + ((at - 1L) %/% rows %/% f) * br] <- TRUE
+  out
 }
 
 # TRUE for the clusters that are straight bars along a joint family's
@@ -237,22 +295,6 @@ picture_chord <- function(cx, cy, a, dims) {
   ix <- interval(cx, cos(a), dims[1] - 1)
   iy <- interval(cy, sin(a), dims[2] - 1)
   pmax(pmin(ix[, 2], iy[, 2]) - pmax(ix[, 1], iy[, 1]), 0)
-}
-
-# The pixels that are a maximum of the response across the line: the
-# centre lines of the candidates.
-centre_line <- function(units, normal) {
-  rows <- nrow(units); cols <- ncol(units)
-  x <- row(units); y <- col(units)
-  dx <- round(cos(normal)); dy <- round(sin(normal))
-  at <- function(sx, sy) {
-    xx <- pmin(pmax(x + sx, 1L), rows); yy <- pmin(pmax(y + sy, 1L), cols)
-    units[xx + (yy - 1L) * rows]
-  }
-  u <- as.vector(units)
-  out <- u >= at(dx, dy) & u >= at(-dx, -dy)
-  dim(out) <- dim(units)
-  out
 }
 
 # TRUE within r pixels (a square) of a TRUE pixel.

@@ -51,13 +51,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   std::vector<double> response(n), normal(n), run(n);
   std::vector<int> scale(n), dir(n);
+  std::vector<unsigned char> centre(n);
   ridge_response(grey.data(), w, h, sigmas, n_sigmas, edge, sides, response.data(),
-                 scale.data(), normal.data(), threads);
+                 scale.data(), normal.data(), centre.data(), threads);
   std::vector<unsigned char> mask(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (std::isnan(response[i])) fail("a response is NaN");
     if (scale[i] < 0 || scale[i] >= n_sigmas) fail("a scale out of range");
     if (!(normal[i] >= 0 && normal[i] < 3.14159265358979324)) fail("an angle out of range");
+    if (centre[i] > 1) fail("a centre flag");
     mask[i] = response[i] > 0;
   }
   straight_runs(mask.data(), w, h, n_dir, run.data(), dir.data(), threads);

@@ -98,7 +98,7 @@ double sample_at(const double* l, int w, int h, double x, double y) {
 
 void ridge_response(const double* in, int w, int h, const double* sigmas, int n_sigmas,
                     double edge_penalty, double sides, double* response, int* scale,
-                    double* normal, int threads) {
+                    double* normal, unsigned char* centre, int threads) {
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(w) * h;
   std::fill(response, response + n, -HUGE_VAL);
   std::fill(scale, scale + n, 0);
@@ -157,11 +157,26 @@ void ridge_response(const double* in, int w, int h, const double* sigmas, int n_
             scale[i] = s;
             double a = len > 0 ? std::atan2(ny, nx) : 0.0;
             if (a < 0) a += pi;
-            normal[i] = a >= pi ? 0.0 : a;
+            normal[i] = a >= 0 && a < pi ? a : 0.0;
           }
         }
       }
     });
     poll_interrupt();
   }
+  if (!centre) return;
+  in_parts(h, threads, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
+        const int dx = static_cast<int>(std::lround(std::cos(normal[i])));
+        const int dy = static_cast<int>(std::lround(std::sin(normal[i])));
+        auto at = [&](int sx, int sy) {
+          const int xx = std::min(std::max(x + sx, 0), w - 1);
+          const int yy = std::min(std::max(y + sy, 0), h - 1);
+          return response[static_cast<std::ptrdiff_t>(yy) * w + xx];
+        };
+        centre[i] = response[i] >= at(dx, dy) && response[i] >= at(-dx, -dy);
+      }
+  });
 }

@@ -24,6 +24,9 @@ void walk_lines(const unsigned char* mask, int w, int h, const line_family& f, i
   const int n = f.steep ? h : w;       // steps along a line
   const int across = f.steep ? w : h;  // the other axis
   std::vector<std::ptrdiff_t> cells(static_cast<std::size_t>(n));
+  // the line's offset at each step, the same for every line of the family
+  std::vector<long> shift(static_cast<std::size_t>(n));
+  for (int s = 0; s < n; ++s) shift[s] = std::lround(f.t * s);
   for (long o = first; o < last; ++o) {
     int count = 0;
     auto close = [&] {
@@ -35,7 +38,7 @@ void walk_lines(const unsigned char* mask, int w, int h, const line_family& f, i
       count = 0;
     };
     for (int s = 0; s < n; ++s) {
-      const long c = o + std::lround(f.t * s);
+      const long c = o + shift[s];
       if (c < 0 || c >= across) { if (count) close(); continue; }
       const std::ptrdiff_t i = f.steep ? static_cast<std::ptrdiff_t>(s) * w + c
                                        : static_cast<std::ptrdiff_t>(c) * w + s;

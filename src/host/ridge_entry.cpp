@@ -6,7 +6,8 @@
 // scales (positive numbers), the weights of the gradient term and of the
 // sides' test, and a thread count, and returns a list: the
 // dark-line response per pixel, the 1-based index of the scale that gave it
-// and the angle across the line there (radians from the rows, 0 to pi).
+// the angle across the line there (radians from the rows, 0 to pi) and
+// whether the pixel is a maximum of the response across the line.
 #include <climits>
 #include <cmath>
 #include <vector>
@@ -52,6 +53,11 @@ extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edg
   SEXP response = Rf_protect(Rf_allocVector(REALSXP, n));
   SEXP scale = Rf_protect(Rf_allocVector(INTSXP, n));
   SEXP normal = Rf_protect(Rf_allocVector(REALSXP, n));
+  SEXP centre = Rf_protect(Rf_allocVector(LGLSXP, n));
+  // the flags as bytes first, in an R vector: nothing to free on an R error
+  SEXP flags = Rf_protect(Rf_allocVector(RAWSXP, n));
+  unsigned char* f = RAW(flags);
+  int* c = LOGICAL(centre);
   double* r = REAL(response);
   int* s = INTEGER(scale);
   double* a = REAL(normal);
@@ -59,16 +65,20 @@ extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edg
     const double* sg = sigmas;
     behind_barrier([=] {
       const double e0 = edge[0], e1 = edge[1];
-      ridge_response(in, w, h, sg, n_sigmas, e0, e1, r, s, a, threads);
-      for (R_xlen_t i = 0; i < n; ++i) s[i] += 1;
+      ridge_response(in, w, h, sg, n_sigmas, e0, e1, r, s, a, f, threads);
+      for (R_xlen_t i = 0; i < n; ++i) {
+        s[i] += 1;
+        c[i] = f[i];
+      }
     });
   }
-  static const char* const names[] = {"response", "scale", "normal"};
-  SEXP out = Rf_protect(named_list(names, 3));
+  static const char* const names[] = {"response", "scale", "normal", "centre"};
+  SEXP out = Rf_protect(named_list(names, 4));
   SET_VECTOR_ELT(out, 0, response);
   SET_VECTOR_ELT(out, 1, scale);
   SET_VECTOR_ELT(out, 2, normal);
-  Rf_unprotect(4);
+  SET_VECTOR_ELT(out, 3, centre);
+  Rf_unprotect(6);
   return out;
 }
 
