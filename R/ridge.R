@@ -53,7 +53,7 @@ ridge_detector <- function(image, settings = detector_settings(),
   # detector finds nothing in them
   if (lowest < 0) return(none("negative grey values"))
   if (lowest == max(values)) return(none("constant image", lowest))
-  level <- sample_median(values)
+  level <- stats::median(spread_sample(values))
   if (!(level > 0)) level <- max(values)
   m[!finite] <- level
   sizes <- detector_sizes(dim(m), settings, pixel_size)
@@ -62,7 +62,7 @@ ridge_detector <- function(image, settings = detector_settings(),
                  as.integer(threads),
                  PACKAGE = "quarnel")
   response <- ridge$response
-  spread <- robust_spread(response[finite])
+  spread <- robust_spread(spread_sample(if (all(finite)) response else response[finite]))
   units <- (response - spread$centre) / spread$scale
   units[!finite] <- -Inf
   dim(units) <- dim(m)
@@ -82,6 +82,13 @@ ridge_detector <- function(image, settings = detector_settings(),
                        low = settings$low, high = settings$high, depth = settings$depth,
                        compact = settings$compact, level = level,
                        clusters = length(kept$size_kept)))
+}
+
+# A regular sample of at most n values, for the level and the spread: a
+# fifth of a million values pins a median to a fraction of a MAD's width,
+# and sorting them is cheap next to the filters.
+spread_sample <- function(v, n = 2e5) {
+  if (length(v) > n) v[seq(1, length(v), length.out = n)] else as.vector(v)
 }
 
 # The detector's settings, chosen on the odd-numbered road photos and the

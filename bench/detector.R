@@ -6,6 +6,8 @@
 #   Rscript bench/detector.R              # the table
 #   Rscript bench/detector.R --tune       # also a search of settings on the odd half
 #   Rscript bench/detector.R --robust     # also the even half after brightness, gamma, JPEG 30
+#   Rscript bench/detector.R --scale      # also the even half at 0.5x, 1x, 2x through quarnel()
+#   Rscript bench/detector.R --speed      # also the seconds per megapixel on one thread
 #
 # Run from the repository root with the package installed; without the
 # photos their rows are left out, without scikit-image the peer's column.
@@ -249,4 +251,21 @@ if ("--scale" %in% args && length(road)) {
   cat(sprintf(paste0("\nthe even half at three sizes (targets: cracks within 10 %%, ",
                      "length within 5 %%; load average %s)\n"), load_average()))
   print(format(tab, digits = 3), row.names = FALSE)
+}
+
+# The detector's speed on one thread, on the large synthetic photo: the
+# native ridge filter alone and the whole detector (the best of three).
+if ("--speed" %in% args) {
+  p <- surface_photo(1, "large")
+  mp <- length(p$image) / 1e6
+  st <- ns$detector_settings()
+  sizes <- ns$detector_sizes(dim(p$image), st)
+  logged <- log(p$image + stats::median(p$image) * st$log_offset)
+  best <- function(f) min(replicate(3, system.time(f())[["elapsed"]])) / mp
+  native <- best(function() .Call("quarnel_ridge", logged, nrow(p$image), sizes$sigmas,
+                                  c(st$edge, st$sides), 1L, PACKAGE = "quarnel"))
+  whole <- best(function() ns$ridge_detector(p$image, threads = 1L))
+  cat(sprintf(paste0("\nspeed on one thread, %.2f MP: ridge filter %.3f s/MP, whole detector ",
+                     "%.3f s/MP (target 0.2; load average %s)\n"),
+              mp, native, whole, load_average()))
 }
