@@ -344,12 +344,14 @@ test_that("below costs of 2048 falling float costs change nothing", {
 set_threads <- function(n) .Call("quarnel_set_threads", as.integer(n), PACKAGE = "quarnel")
 
 # Under R CMD check the suite may use 2 cores; elsewhere 4 threads are
-# compared as well.  QUARNEL_TEST_THREADS (e.g. "1,2,4") overrides the
-# counts, for a check run that may use more cores.
+# compared as well.  Under a memory checker 2 threads already run the
+# threaded code, and 4 would only repeat it at thirty times the cost.
+# QUARNEL_TEST_THREADS (e.g. "1,2,4") overrides the counts, for a check
+# run that may use more cores.
 thread_counts <- function() {
   given <- Sys.getenv("QUARNEL_TEST_THREADS")
   if (nzchar(given)) return(as.integer(strsplit(given, ",", fixed = TRUE)[[1]]))
-  if (quarnel:::under_check()) c(1L, 2L) else c(1L, 2L, 4L)
+  if (quarnel:::under_check() || under_checker()) c(1L, 2L) else c(1L, 2L, 4L)
 }
 
 test_that("every thread count gives the same result, pruned or complete", {
