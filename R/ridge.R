@@ -99,7 +99,7 @@ spread_sample <- function(v, n = 2e5) {
 detector_settings <- function(sigmas = c(1, 2, 4), low = 1.25, high = 4, min_length = 25,
                               compact = 0.15, log_offset = 0.02, unit_side = 320, unit_mm = 1,
                               edge = 0.5, sides = 1, straight = 60, joint_share = 0.6,
-                              depth = 0.025)
+                              depth = 0.02)
   list(edge = edge, sides = sides, sigmas = sigmas, low = low, high = high,
        min_length = min_length, compact = compact, log_offset = log_offset,
        unit_side = unit_side, unit_mm = unit_mm, straight = straight,
@@ -132,8 +132,8 @@ ridge_clusters <- function(units, centre, spread, settings, sizes, threads = 1L)
   lab <- labels[at]
   n <- max(lab)
   strong <- logical(n)
-  # strong: above the strict cut in MADs, and darker than the surface by
-  # at least settings$depth (the response is a depth on the log scale): on
+  # strong: above the strict cut in MADs, and a response of at least
+  # settings$depth (about a line's depth on the log scale): on
   # a very smooth surface, JPEG-smoothed, the MAD is tiny and its grain alone
   # passes the cut in MADs
   raw <- units[at] * spread$scale + spread$centre

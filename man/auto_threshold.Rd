@@ -53,8 +53,8 @@ real road photos with drawn cracks and on synthetic photos:
   \item Hysteresis in robust units of the response (its median and MAD over
     the image): pixels above 1.25 MADs are candidates, and an 8-connected
     cluster of them is kept only when one of its pixels is above 4 MADs and
-    darker than the surface by at least 2.5 per cent (the response is a
-    depth on the log scale): on a very smooth surface, such as smooth
+    has a response of at least 0.02 (about the depth of a line, on the log
+    scale, as the filter sees it): on a very smooth surface, such as smooth
     asphalt through strong JPEG compression, the MAD is tiny and the grain
     alone would pass the cut in MADs.
   \item Joints: on the candidates' centre lines (the maxima of the response
