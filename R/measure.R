@@ -17,6 +17,7 @@ crack_network <- function(x, pixel_size = 1, unit = NULL) {
 
 network_table <- function(x, pixel_size) {
   net <- .Call("quarnel_network", x$crackclusters, PACKAGE = "quarnel")
+  net <- network_without_bridges(x, net)
   n <- length(x$crackpaths)
   # the first and the last pixel of every branch, read off the flat vector
   flat <- as.integer(unlist(net$pixels, use.names = FALSE))

@@ -76,6 +76,7 @@ plot.quarnel <- function(x, image = shown_image(x), clusters = is.null(image),
   } else {
     draw_paths(x, col = col, lwd = lwd)
   }
+  draw_bridges(x, cex)
   draw_markers(x, marker.col, cex)
   if (numbers) draw_numbers(x, cex, shown, max_numbers)
   if (axes) draw_axes(W, H, pixel_size, cex, top)

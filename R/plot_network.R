@@ -11,6 +11,7 @@ draw_network <- function(x, pixel_size = 1, by_width = FALSE, col = "deepskyblue
     # the classes of the paths' legend (draw_width_paths); a branch beyond
     # them takes the nearest class
     paths <- unlist(attr(crack_widths(x, pixel_size = pixel_size), "profiles"), use.names = FALSE)
+    paths <- paths[!is.na(paths)]  # a bridge has no width
     breaks <- width_breaks(if (length(paths)) paths else net$mean_width, pixel_size)
     palette <- width_palette(length(breaks) - 1L)
     colours <- palette[findInterval(net$mean_width, breaks, rightmost.closed = TRUE,

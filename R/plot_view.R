@@ -22,6 +22,7 @@ only_cracks <- function(x, ids) {
   keep <- c("crackpaths", "crackclusters")
   for (name in keep) x[[name]] <- x[[name]][ids]
   x[["cracks"]] <- x[["cracks"]][as.vector(outer(1:6, 6L * (ids - 1L), `+`))]
+  if (!is.null(attr(x, "bridged"))) attr(x, "bridged") <- attr(x, "bridged")[ids]
   x
 }
 

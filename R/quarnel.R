@@ -6,7 +6,7 @@
 quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
                     W = NULL, max_cluster = Inf, quiet = FALSE,
                     keep.image = TRUE, threads = quarnel_threads(),
-                    origin = c("bottom", "top"), pixel_size = NULL) {
+                    origin = c("bottom", "top"), bridge = TRUE, pixel_size = NULL) {
   check_call_order(sys.call(), if (!missing(threshold)) threshold)
   cl <- match.call()
   if (missing(image))
@@ -41,6 +41,7 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
   max_cluster <- check_limit(max_cluster, "max_cluster")
   check_flag(quiet, "quiet")
   check_flag(keep.image, "keep.image")
+  check_flag(bridge, "bridge")
   threads <- check_threads(threads)
   pixel_size <- check_positive(pixel_size, "pixel_size", or_null = TRUE)
 
@@ -63,6 +64,16 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
     analysed <- auto$image
     method <- auto$method
     detector <- auto$detector
+  }
+
+  # the detector's fragments joined where a bridge is good (R/bridges.R)
+  bridged <- NULL
+  if (bridge && !is.null(detector)) {
+    joined <- bridge_detected(analysed, params$threshold, shaped_matrix(image, grey), detector)
+    analysed <- joined$image
+    grey$values <- as.double(analysed)
+    bridged <- joined$bridged
+    detector <- joined$detector
   }
 
   census <- look_at_clusters(grey, params$threshold, max_cluster)
@@ -96,6 +107,8 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
   attr(result, "origin") <- input$origin
   if (!is.null(method)) attr(result, "threshold_method") <- method
   if (!is.null(detector)) attr(result, "detector") <- detector
+  if (!is.null(bridged))
+    attr(result, "bridged") <- bridged_by_crack(result$crackclusters, bridged, grey$W)
   if (keep.image) {
     attr(result, "image") <- if (is.null(analysed)) shaped_matrix(image, grey) else analysed
     # the photo as it was, for the pictures: the flattened image that the

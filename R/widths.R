@@ -15,18 +15,23 @@ crack_widths <- function(x, pixel_size = 1, method = c("chord", "thickness"), un
   method <- check_method(method)
   measured <- .Call("quarnel_measure_widths", x$crackpaths, x$crackclusters,
                     match(method, width_methods), PACKAGE = "quarnel")
+  measured <- widths_without_bridges(x, measured, method)
   profiles <- measured$profiles
   if (pixel_size != 1) profiles <- lapply(profiles, `*`, pixel_size)
 
   cracks <- matrix(x$cracks, ncol = 6L, byrow = TRUE)
   len <- cracks[, 1L]
   size <- cracks[, 2L]
+  # bridges are left out of the area width as well
+  bridged <- bridged_share(x, length(len))
+  size <- size - bridged$size
+  len <- len - bridged$length
   # A crack of length 0 is a single pixel: it has an area but no length to
   # spread it over.
   area_width <- ifelse(len > 0, size / len, NA_real_)
   result <- data.frame(
     crack = seq_along(profiles),
-    with_px(list(length = len, mean_width = measured$mean, median_width = measured$median,
+    with_px(list(length = cracks[, 1L], mean_width = measured$mean, median_width = measured$median,
                  max_width = measured$max, area_width = area_width), pixel_size)
   )
   result <- as_crack_table(result, unit, pixel_size)
@@ -51,6 +56,7 @@ draw_width_paths <- function(x, lwd, pixel_size = 1, unit = "pixels", legend = "
   g <- attr(x, "grid")
   profiles <- attr(crack_widths(x, pixel_size = pixel_size), "profiles")
   all <- unlist(profiles, use.names = FALSE)
+  all <- all[!is.na(all)]  # a bridge has no width
   if (!length(all)) return(invisible())
   breaks <- width_breaks(all, pixel_size)
   palette <- width_palette(length(breaks) - 1L)

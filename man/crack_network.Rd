@@ -70,7 +70,10 @@ chords within a junction's disc (the widest disc that covers it, and one
 pixel beyond) and at bends of more than about 35 degrees.  Where no chord is
 left, the widths of the branch on either side stand in.  So the chord of one
 branch never runs along a crossing branch, and a junction's disc does not
-raise \code{max_width}.
+raise \code{max_width}.  The bridges of a crack (\code{attr(x, "bridged")},
+see \code{\link{quarnel}}) are part of its network and count in the
+branches' lengths, but not in their widths, which are measured as in
+\code{\link{crack_widths}} without them.
 
 \strong{Accuracy} (\file{bench/junctions.R}, run by
 \file{bench/measure.R}, on drawn T, Y, X crossings at four angle pairs,

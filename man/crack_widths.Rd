@@ -117,6 +117,13 @@ numeric vector per crack, the local width (times \code{pixel_size}) at each
 point of its path, in the order of \code{x$crackpaths}, from the crack's
 start to its end.  Subsetting the data frame drops the attribute; take it
 first.  The attribute \code{"method"} names the measure.
+
+A crack with bridges (\code{attr(x, "bridged")}, see \code{\link{quarnel}})
+keeps them in its length and leaves them out of every width: its widths
+are measured on its cluster without the bridged pixels, along the stretches
+of its path between them; a bridged pixel's width in the profile is
+\code{NA}, and its pixels and its stretch of the path do not count in the
+area width either.
 }
 \seealso{\code{\link{quarnel}}; \code{\link{crack_table}} for all
 measurements of a crack; \code{\link{plot.quarnel}} with

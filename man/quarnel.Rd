@@ -13,7 +13,7 @@ computed from their two grey values. The defaults suit photos on the usual
 quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
         W = NULL, max_cluster = Inf, quiet = FALSE,
         keep.image = TRUE, threads = quarnel_threads(),
-        origin = c("bottom", "top"), pixel_size = NULL)
+        origin = c("bottom", "top"), bridge = TRUE, pixel_size = NULL)
 }
 \arguments{
   \item{image}{the grey values, as one of:
@@ -79,6 +79,10 @@ quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
     a picture). Left out, a matrix or vector is taken as \code{"bottom"}
     and an array of colour channels as \code{"top"}. A file and an image
     object know their layout; \code{origin} may be left out for them.}
+  \item{bridge}{\code{TRUE} (the default) or \code{FALSE}: whether the
+    detector's fragments are joined where a faint stretch splits a crack
+    (see \emph{Bridges}). Only a detector's threshold (\code{"auto"} or a
+    trained detector) is bridged; a numeric threshold and a mask never are.}
   \item{pixel_size}{\code{NULL}, or the size of a pixel in millimetres (the
     unit the tables of \code{\link{quarnel_files}} and
     \code{\link{crack_table}} take for a pixel size without a unit): the
@@ -147,6 +151,28 @@ attr(r, "params")$threshold)} with the same \code{alpha}, \code{beta} and
 \code{minSize} gives the same result; \code{plot(r, what = "evidence")}
 draws it beside the photo. Only the string \code{"auto"} selects it.
 
+\strong{Bridges.} A faint stretch of a few pixels, or one pixel a little
+too bright, splits a crack's evidence into fragments that would be
+reported as cracks of their own. With \code{bridge = TRUE}, before the
+analysis runs, two fragments whose ends point at each other are joined by
+the least-cost path between those ends through the gap on the evidence
+image. A bridge is taken only where the gap is no longer than the
+fragments' width and the image's scale allow (eight times the wider
+fragment's width plus 30 of the detector's scale units, the shorter side
+over 320 pixels: never a fixed number of pixels), where its pixels are
+darker in the photo than the surface around them (on average, and half of
+them below its median, both read on the photo's 3 x 3 minimum), and where
+it neither crosses nor touches another crack. Its pixels are lowered just
+below the threshold in the evidence image, so the joined fragments are one
+cluster and the returned image still reproduces the result. They are
+listed per crack in the attribute \code{"bridged"} (in the format of
+\code{crackclusters}); \code{plot()} draws them as small orange squares.
+They count in every length and in no width: \code{\link{crack_widths}},
+\code{\link{crack_network}} and \code{\link{crack_table}} measure a bridged
+crack's widths on its fragments and give \code{NA} at a bridged pixel of a
+profile. The number of bridged pixels is \code{bridged_pixels} of the
+attribute \code{"detector"}.
+
 \strong{Masks.} A logical matrix (or a logical vector with \code{W}) is a
 crack mask, as segmentation tools write it: \code{TRUE} marks a crack
 pixel and is analysed as grey value 0, \code{FALSE} and \code{NA} as 1,
@@ -210,8 +236,11 @@ was used (a list: \code{method} \code{"trained"}, its \code{trees},
 \code{features}, training \code{photos}, \code{cut}, \code{compact},
 \code{threshold} and \code{cv_f1}; the returned \code{"image"} is then its
 evidence map and \code{"photo"} the photo), \code{"origin"} (the layout of
-the image as given, see \emph{Which way up}) and, when kept, \code{"image"}
-(in the grid's layout, and \code{"photo"}).
+the image as given, see \emph{Which way up}), \code{"bridged"} when a
+detector's fragments were bridged (a list with one integer vector of
+1-based x, y pairs per crack, empty where the crack has no bridge; see
+\emph{Bridges}) and, when kept, \code{"image"} (in the grid's layout, and
+\code{"photo"}).
 }
 \seealso{
 \code{\link{print.quarnel}} and the other methods,

@@ -56,6 +56,7 @@ static const R_CallMethodDef call_routines[] = {
     QUARNEL_ROUTINE(quarnel_straight_runs),
     QUARNEL_ROUTINE(quarnel_features),
     QUARNEL_ROUTINE(quarnel_forest_predict),
+    QUARNEL_ROUTINE(quarnel_bridge_path),
     {nullptr, nullptr, 0}};
 
 extern "C" void R_init_quarnel(DllInfo* dll) {

@@ -67,6 +67,9 @@ SEXP quarnel_features(SEXP values, SEXP w, SEXP threads);
 // (host/forest_entry.cpp).
 SEXP quarnel_forest_predict(SEXP x, SEXP var, SEXP value, SEXP left, SEXP right,
                             SEXP leaf, SEXP roots, SEXP threads);
+// Internal: the least-cost path that bridges two crack fragments
+// (host/bridges_entry.cpp).
+SEXP quarnel_bridge_path(SEXP cost, SEXP w, SEXP labels, SEXP group, SEXP ends, SEXP box);
 }
 
 #endif
