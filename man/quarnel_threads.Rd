@@ -30,7 +30,11 @@ analysis for that call only and restores the count it found afterwards, also
 when the call fails or is interrupted.
 
 Only the path searches of clusters of 256 pixels or more run on several
-threads; the result is the same for every number of threads.
+threads: a large cluster has its sources shared out over the threads, and
+smaller clusters are searched side by side, one whole cluster per thread.
+The threads are started once per process and wait without using a core
+between calls. The result, and the order of the cracks, is the same for
+every number of threads.
 }
 \value{
 A single integer of at least 1.

@@ -7,6 +7,7 @@
 // A new routine: declare it in host/entry_points.h and add one line below.
 #include <R_ext/Rdynload.h>
 
+#include "analysis/workers.h"
 #include "host/entry_points.h"
 
 namespace {
@@ -63,3 +64,7 @@ extern "C" void R_init_quarnel(DllInfo* dll) {
   R_registerRoutines(dll, nullptr, call_routines, nullptr, nullptr);
   R_useDynamicSymbols(dll, TRUE);
 }
+
+// The worker threads wait on code of this library: they are joined before
+// R unloads it.
+extern "C" void R_unload_quarnel(DllInfo*) { stop_worker_pool(); }

@@ -1,12 +1,13 @@
 // riss: the per-seed step of the scan.  Collects the seed's 8-connected
 // cluster of crack pixels depth first, reports a large enough cluster and
-// hands it to the longest-path stage.
+// hands it to the longest-path stage (cluster_batch.h).
+#include <utility>
 #include <vector>
 
 #include "crack_test.h"
 #include "handover.h"
 #include "hooks.h"
-#include "path_search.h"
+#include "cluster_batch.h"
 #include "progress.h"
 #include "state.h"
 
@@ -58,9 +59,6 @@ void riss(int x, int y) {
 
   // Compared as unsigned, so that a negative minSize passes no cluster.
   if (static_cast<unsigned>(cluster.size()) > static_cast<unsigned>(minSize)) {
-    printPoints(cluster);
-    progress_cluster_started(static_cast<long long>(cluster.size()));
-    longest_crack_path(cluster);
-    progress_cluster_done();
+    search_cluster(std::move(cluster));
   }
 }

@@ -83,10 +83,11 @@ bool run_searches(stage& st) {
 
 }  // namespace
 
-void longest_crack_path(const std::vector<punkt>& cluster) {
+found_crack find_crack_path(const std::vector<punkt>& cluster) {
   cluster_graph g;
   g.build(cluster, cluster_index);
   stage st(g, cluster);
+  found_crack found;
 
   // A search past the quick bound is tried again within the cluster's work
   // bound; one past that has met equal-cost entries multiplying, and the
@@ -99,13 +100,25 @@ void longest_crack_path(const std::vector<punkt>& cluster) {
       st.mode = search_mode{};
       st.mode.strict = true;
       run_searches(st);
-      recomputed_clusters.push_back({cracks_handed_over() + 1, st.n()});
+      found.recomputed = true;
     }
   }
+  found.best = st.best;
+  found.path.swap(st.path);
+  return found;
+}
 
-  const best_pair& best = st.best;
+void hand_over_crack(const std::vector<punkt>& cluster, found_crack& crack) {
+  const best_pair& best = crack.best;
+  const int n = static_cast<int>(cluster.size());
+  if (crack.recomputed) recomputed_clusters.push_back({cracks_handed_over() + 1, n});
   punkt start = cluster[best.start], end = cluster[best.end];
-  printCrack(best.length, st.n(), start, end);
-  printCrackLine(st.path);
+  printCrack(best.length, n, start, end);
+  printCrackLine(crack.path);
   if (!(max_Riss_laenge > best.length)) max_Riss_laenge = best.length;
+}
+
+void longest_crack_path(const std::vector<punkt>& cluster) {
+  found_crack crack = find_crack_path(cluster);
+  hand_over_crack(cluster, crack);
 }

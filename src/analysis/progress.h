@@ -41,5 +41,12 @@ inline void progress_cluster_started(long long sources) {
 }
 inline void progress_source_done() { progress_detail::bump(scan_progress.sources_done); }
 inline void progress_cluster_done() { progress_detail::bump(scan_progress.clusters_done); }
+// Clusters searched side by side: none is the current one while they run,
+// and each counts as found and done when it is handed over.
+inline void progress_no_current_cluster() { progress_detail::set(scan_progress.sources, 0); }
+inline void progress_cluster_searched_aside() {
+  progress_detail::bump(scan_progress.clusters_found);
+  progress_detail::bump(scan_progress.clusters_done);
+}
 
 #endif

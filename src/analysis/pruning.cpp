@@ -161,19 +161,54 @@ bool search_batch(stage& st, const pivot_tables& bounds, const std::vector<int>&
 }
 
 // Enters a searched batch, in its order: the pairs merged, the pivots into
-// the tables and into the searched pixels' bounds.
+// the tables and into the searched pixels' bounds.  The tables take the
+// pivots in order on the calling thread; the searched pixels' bounds, a
+// minimum whatever the order, take one pivot per thread meanwhile (this
+// phase is serial otherwise, and limits what the threads gain on large
+// clusters).  The first pivot (source 0) narrows the steps' allowances,
+// which every bound reads, so its batch, itself alone, goes in order.
 void add_batch(stage& st, pruning_state& pr, const std::vector<int>& picks,
                const pivot_results& found) {
-  for (std::size_t i = 0; i < picks.size(); ++i) {
+  const int k = static_cast<int>(picks.size());
+  bool first = false;
+  for (int i = 0; i < k; ++i) {
     const int p = picks[i];
     count_searches(2);
     progress_source_done();
     pr.done[p] = 1;
     st.merge(found.own[i]);
-    if (p == 0) pr.allow.narrow_steps(found.costs[i]);
-    pr.bounds.add_pivot(p, found.costs[i], found.resid[i]);
-    pr.by_searched.add(p, found.costs[i], found.resid[i]);
+    if (p == 0) first = true;
   }
+  if (first) {
+    for (int i = 0; i < k; ++i) {
+      if (picks[i] == 0) pr.allow.narrow_steps(found.costs[i]);
+      pr.bounds.add_pivot(picks[i], found.costs[i], found.resid[i]);
+      pr.by_searched.add(picks[i], found.costs[i], found.resid[i]);
+    }
+    return;
+  }
+  std::atomic<int> next{0};
+  run_workers(std::min(threads_for(st.n()), k + 1), [&](int worker) {
+    if (worker == 0)
+      for (int i = 0; i < k; ++i) pr.bounds.add_pivot(picks[i], found.costs[i], found.resid[i]);
+    for (int i; (i = next.fetch_add(1, std::memory_order_relaxed)) < k;)
+      pr.by_searched.add(picks[i], found.costs[i], found.resid[i]);
+  });
+}
+
+// Drops from wanted the pixels that, taken as a source, cannot end a pair
+// as long as the best one by the quick bound; in blocks on the threads.
+void drop_unwanted(const pivot_tables& bounds, float best, std::vector<char>& wanted) {
+  const int n = static_cast<int>(wanted.size());
+  constexpr int block = 1024;
+  std::atomic<int> next{0};
+  run_workers(threads_for(n), [&](int) {
+    for (int b; (b = next.fetch_add(block, std::memory_order_relaxed)) < n;) {
+      const int end = std::min(n, b + block);
+      for (int v = b; v < end; ++v)
+        if (wanted[v] && is_below(bounds.quick_length(v), best)) wanted[v] = 0;
+    }
+  });
 }
 
 // Pivots, farthest first (the first source, the pixel farthest from it,
@@ -200,8 +235,7 @@ bool search_pivots(stage& st, pruning_state& pr) {
     add_batch(st, pr, picks, found);
     if (bounds.pivots() >= first_pivots && bounds.pivots() / first_pivots > before / first_pivots) {
       bounds.finish();
-      for (int v = 0; v < n; ++v)
-        if (wanted[v] && is_below(bounds.quick_length(v), st.best.length)) wanted[v] = 0;
+      drop_unwanted(bounds, st.best.length, wanted);
     }
     picks = bounds.farthest_batch(wanted, pivot_batch);
   }

@@ -1,6 +1,7 @@
 // findRisse: the scan over all pixels.
 #include <cstdio>
 
+#include "cluster_batch.h"
 #include "grid.h"
 #include "hooks.h"
 #include "path_search.h"
@@ -19,6 +20,10 @@ void findRisse() {
   if (H > 0) {
     bound_grid<unsigned char> visited_grid(visited, W, H, 0);
     bound_grid<int> index_grid(cluster_index, W, H, -1);
+    // the collected clusters are freed however the scan ends
+    struct collection_guard {
+      ~collection_guard() { drop_clusters(); }
+    } collection;
 
     interrupt_poller poller(1u << 20);
     for (int x = 0; x < W; ++x) {
@@ -28,6 +33,7 @@ void findRisse() {
       }
       progress_column_done();
     }
+    finish_clusters();
   }
 
   char line[128];

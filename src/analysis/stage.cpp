@@ -39,7 +39,7 @@ void rerun_for_path(stage& st) {
 
 int threads_for(int n) {
   constexpr int min_threaded = 256;
-  if (n < min_threaded) return 1;
+  if (n < min_threaded || in_parallel_run()) return 1;
   // More threads than cores finish no sooner, and each holds its own search
   // space: a huge count asked for would only exhaust memory or the system's
   // threads.  The result is the same for every count.

@@ -1,4 +1,4 @@
-// A small pool of worker threads for the path searches of one cluster.
+// The pool of worker threads for the path searches and the filters.
 //
 // Workers never call R: their interrupt pollers only look at a stop flag.
 // The calling thread works as worker 0 and polls for interrupts itself, also
@@ -25,9 +25,19 @@ extern thread_local bool on_worker_thread;
 
 struct worker_stopped {};
 
+// True while a run is under way on this thread, as a worker or as its
+// calling thread: a run asked for here takes its parts in turn on this
+// thread, so a caller that is itself one part of a run asks for one thread.
+bool in_parallel_run();
+
 // Runs task(0) on the calling thread and task(1) ... task(threads - 1) on
-// new threads, and returns when all have ended.  The first exception of any
+// the process's worker threads (started when first needed, then kept,
+// waiting off the cores), and returns when all have ended.  The first exception of any
 // of them is rethrown on the calling thread once every thread has ended.
 void run_workers(int threads, const std::function<void(int)>& task);
+
+// Ends and joins the pool's workers (none runs then); the next run starts
+// new ones.  Called when R unloads the library.
+void stop_worker_pool();
 
 #endif
