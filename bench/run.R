@@ -8,7 +8,8 @@
 # Environment: QUARNEL_BENCH_RUNS (runs per timing, default 3),
 # QUARNEL_BENCH_CASES (a regular expression selecting case names),
 # QUARNEL_BENCH_THREADS ("all threads", default: the package's own default),
-# QUARNEL_BENCH_PYTHON (the Python with SciPy).
+# QUARNEL_BENCH_PYTHON (the Python with SciPy), QUARNEL_BENCH_PHOTO_THREADS
+# (the photos' thread counts, default "1,4,8,all").
 
 args <- commandArgs(trailingOnly = FALSE)
 script <- sub("^--file=", "", args[grep("^--file=", args)])
@@ -29,6 +30,8 @@ status <- system2(file.path(R.home("bin"), "R"),
 if (status != 0) stop("installing the package from ", root, " failed")
 library(quarnel, lib.loc = lib)
 source(file.path(root, "bench", "images.R"))
+source(file.path(root, "bench", "photos.R"))
+source(file.path(root, "bench", "quote.R"))
 
 native <- function(name, ...) .Call(name, ..., PACKAGE = "quarnel")
 ns <- asNamespace("quarnel")
@@ -262,6 +265,38 @@ if (grepl(case_filter, "reader_4000x3000")) {
   unlink(path)
 }
 
+# The photos, read from PNG files with every default, stage by stage, on
+# 1, 4, 8 and all threads (or QUARNEL_BENCH_PHOTO_THREADS, e.g. "8,all") in
+# interleaved runs (1, 4, 8, all, 1, ...).
+photo_threads <- strsplit(Sys.getenv("QUARNEL_BENCH_PHOTO_THREADS", "1,4,8,all"), ",")[[1]]
+photo_threads <- unique(ifelse(photo_threads == "all", all_threads,
+                               suppressWarnings(as.integer(photo_threads))))
+photo_threads <- photo_threads[!is.na(photo_threads)]
+photo_rows <- list()
+photos <- if (requireNamespace("png", quietly = TRUE)) bench_photos(root) else list()
+photos <- photos[grepl(case_filter, names(photos))]
+for (name in names(photos)) {
+  message("photo ", name, " (", format(Sys.time(), "%H:%M:%S"), ")")
+  path <- photos[[name]](tempfile(fileext = ".png"))
+  counts <- photo_threads
+  got <- list()
+  for (r in seq_len(runs)) for (k in counts) {
+    gc()
+    row <- photo_stages(path, k)
+    row$load <- load_average()
+    got[[length(got) + 1L]] <- row
+  }
+  got <- do.call(rbind, got)
+  for (k in counts) {
+    mine <- got[got$threads == k, ]
+    med <- mine[1, ]
+    for (col in grep("_s$", names(mine), value = TRUE)) med[[col]] <- stats::median(mine[[col]])
+    med$load <- paste(unique(mine$load), collapse = "; ")
+    photo_rows[[length(photo_rows) + 1L]] <- cbind(photo = name, med)
+  }
+  unlink(path)
+}
+
 tab <- do.call(rbind, rows)
 rownames(tab) <- NULL
 tab$one_over_complete <- tab$one_thread_s / tab$complete_s
@@ -313,4 +348,25 @@ file <- file.path(root, "bench", "results",
                   paste0("bench-", format(Sys.time(), "%Y%m%d-%H%M%S"), ".txt"))
 writeLines(lines, file)
 utils::write.csv(tab, sub("\\.txt$", ".csv", file), row.names = FALSE)
+
+# The photo table: the median seconds of each stage, the load averages of
+# the runs beside them.
+photo_lines <- character(0)
+if (length(photo_rows)) {
+  ph <- do.call(rbind, photo_rows)
+  rownames(ph) <- NULL
+  pout <- data.frame(photo = ph$photo, `largest cluster` = fmt(ph$largest, 0),
+                     threads = ph$threads, read = fmt(ph$read_s, 2),
+                     detection = fmt(ph$detection_s, 2), census = fmt(ph$census_s, 2),
+                     search = fmt(ph$search_s, 2), widths = fmt(ph$widths_s, 2),
+                     network = fmt(ph$network_s, 2), `quarnel(path)` = fmt(ph$call_s, 2),
+                     searches = fmt(ph$searches, 0), `load average` = ph$load,
+                     check.names = FALSE)
+  photo_lines <- c("", sprintf(paste("Photos (PNG, `quarnel(path)` with every default; seconds,",
+                                     "median of %d interleaved runs per thread count):"), runs),
+                   "", markdown_table(pout))
+  writeLines(photo_lines)
+  utils::write.csv(ph, sub("\\.txt$", "-photos.csv", file), row.names = FALSE)
+}
+quote_tables(root, c(paste(header, collapse = " "), "", markdown_table(out), photo_lines))
 message("written: ", file)

@@ -2,7 +2,9 @@
 # true crack masks, built on models of its own so that a threshold tuned on
 # one generator can be checked on another.  Everything follows from the
 # seed: check_photo(seed) gives list(image, mask, kind), the image a 0-255
-# matrix of rows x columns between 300 x 400 and 600 x 800.
+# matrix of rows x columns between 300 x 400 and 600 x 800, or of `size`
+# (rows, columns) when given: the same scene models at camera size, for the
+# benchmark's photos (the other draws follow the seed as before).
 #
 # The scene is painted in reflectance (surface texture, stains, paint,
 # cracks), lit (gradient, vignetting, hard shadows), blurred by the optics,
@@ -15,10 +17,14 @@ check_photo_kinds <- c("asphalt_thin", "asphalt_wide", "concrete_pores", "branch
                        "alligator", "faint_thin", "tyre_marks", "lane_marking",
                        "hard_shadow", "oil_wet", "vignette_gradient", "no_crack")
 
-check_photo <- function(seed, kind = check_photo_kinds[(seed - 1L) %% 12L + 1L]) {
+check_photo <- function(seed, kind = check_photo_kinds[(seed - 1L) %% 12L + 1L], size = NULL) {
   set.seed(seed)
   h <- sample(300:600, 1L)
   w <- min(800L, round(h * runif(1, 1.2, 1.4)))
+  if (!is.null(size)) {
+    stopifnot(length(size) == 2L, all(size >= 16))
+    h <- as.integer(size[[1]]); w <- as.integer(size[[2]])
+  }
   concrete <- kind == "concrete_pores" || (kind != "alligator" && runif(1) < 0.3)
   surface <- if (concrete) concrete_surface(h, w) else asphalt_surface(h, w)
   crack <- crack_layer(h, w, kind)

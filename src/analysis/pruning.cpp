@@ -27,6 +27,9 @@ namespace longest_path {
 namespace {
 
 constexpr int first_pivots = 16;
+// A sample whose bounds all stay below this multiple of the best length
+// has bounds that more pivots can barely tighten.
+constexpr double close_bound = 2;
 // Pivots chosen together and searched at once on the threads (8 packed the
 // threads better than 4 at no cost to one thread); fixed, so
 // that the choice, and with it every count, is the same for any thread count.
@@ -96,32 +99,70 @@ class published_length {
   std::atomic<std::uint32_t> bits_{0};
 };
 
-// Whether the bounds skip a fifth or more of an evenly spread sample of the
-// sources: where they do not, the rest of the cluster is searched without
-// bounds.
-bool bounds_pay(const stage& st, const pruning_state& pr) {
+// How many of an evenly spread sample of the sources the bounds skip,
+// against the best length found so far: {judged, skipped}.
+struct sample_count {
+  int judged = 0, skipped = 0;
+  double loosest = 0;  // the largest bound over the best length
+};
+sample_count sample_skips(const stage& st, const pruning_state& pr) {
   constexpr int sample_size = 64;
   const pivot_tables& bounds = pr.bounds;
   std::vector<double> scratch;
-  int judged = 0, skipped = 0;
+  sample_count c;
   for (int i = 0; i < sample_size; ++i) {
     const int s = static_cast<int>(static_cast<long long>(i) * st.n() / sample_size);
     if (pr.done[s]) continue;
-    ++judged;
-    if (is_below(bounds.quick_length(s), st.best.length) ||
-        is_below(bounds.evaluate(s, st.best.length, scratch).max_length, st.best.length))
-      ++skipped;
+    ++c.judged;
+    if (is_below(bounds.quick_length(s), st.best.length)) {
+      ++c.skipped;
+      continue;
+    }
+    const double bound = bounds.evaluate(s, st.best.length, scratch).max_length;
+    if (is_below(bound, st.best.length)) ++c.skipped;
+    c.loosest = std::max(c.loosest, bound / st.best.length);
   }
-  return 5 * skipped >= judged;
+  return c;
 }
 
-// How many pivots a cluster of n pixels gets: about 2 sqrt(n), which
-// measured best on blobs and thin cracks, as far as the bound tables (8
-// bytes per pixel and pivot) stay below table_budget(), and at least 8.
-int pivot_count(int n) {
-  const int root = static_cast<int>(2 * std::sqrt(static_cast<double>(n)));
-  const double fit = table_budget() / (8.0 * static_cast<double>(n));
-  return std::max(8, static_cast<int>(std::min(static_cast<double>(root), fit)));
+// Whether the bounds skip a fifth or more of the sample: where they do not,
+// the rest of the cluster is searched without bounds.
+bool bounds_pay(const stage& st, const pruning_state& pr) {
+  const sample_count c = sample_skips(st, pr);
+  return 5 * c.skipped >= c.judged;
+}
+
+// The bytes the complete search holds for a cluster: its pixels, its graph
+// and one search space (the queue aside, which the pruned searches hold
+// as well).
+double complete_search_bytes(const cluster_graph& g) {
+  const double n = static_cast<double>(g.n);
+  return n * (sizeof(punkt) + sizeof(int) + sizeof(std::uint8_t) + sizeof(float) + sizeof(int)) +
+         sizeof(int) + static_cast<double>(g.steps.size()) * sizeof(cluster_step);
+}
+
+// The pruning may hold this many times the complete search's bytes, or
+// table_floor bytes where that is more: a small cluster's tables are small
+// in any case, and 16 times starved a 16,000-pixel comb of half its pivots
+// (twice its searches).
+constexpr double table_ratio = 16;
+constexpr double table_floor = 32.0 * 1024 * 1024;
+
+// How many pivots a cluster gets: about 2 sqrt(n), which measured best on
+// blobs and thin cracks, as far as the bound tables stay below
+// table_budget() and the pruning's memory below table_ratio times the
+// complete search's (or table_floor), and at least 8.
+int pivot_count(const cluster_graph& g) {
+  const double n = static_cast<double>(g.n);
+  const double root = 2 * std::sqrt(n);
+  const double per_pivot = pivot_tables::bytes_per_pivot * n;
+  // besides the tables: the per-pixel arrays, the searched pixels' bounds,
+  // the pivots taken and wanted, and one batch's costs in flight
+  const double fixed = pivot_tables::fixed_bytes(g) + n * (sizeof(std::uint32_t) + 2) +
+                       pivot_batch * n * (sizeof(float) + sizeof(double));
+  const double allowed = std::max(table_ratio * complete_search_bytes(g), table_floor);
+  const double fit = std::min(table_budget(), allowed - fixed);
+  return std::max(8, static_cast<int>(std::min(root, fit / per_pivot)));
 }
 
 // What the searches of one batch of pivots leave: per pivot, the costs of
@@ -222,7 +263,7 @@ void drop_unwanted(const pivot_tables& bounds, float best, std::vector<char>& wa
 bool search_pivots(stage& st, pruning_state& pr) {
   pivot_tables& bounds = pr.bounds;
   const int n = st.n();
-  const int pivots = pivot_count(n);
+  const int pivots = pivot_count(st.g);
   std::vector<char> wanted(static_cast<std::size_t>(n));
   for (int v = 0; v < n; ++v) wanted[v] = bounds.large_part(v) ? 1 : 0;
   std::vector<int> picks{0};
@@ -235,6 +276,15 @@ bool search_pivots(stage& st, pruning_state& pr) {
     add_batch(st, pr, picks, found);
     if (bounds.pivots() >= first_pivots && bounds.pivots() / first_pivots > before / first_pivots) {
       bounds.finish();
+      // where the first pivots' bounds skip none of the sample although
+      // they lie close above the best length (a thin ring: every source
+      // ends a path nearly as long as the crack), more pivots would only
+      // add their residual searches and tables; loose bounds (a comb's
+      // teeth) still tighten with more pivots
+      if (before < first_pivots) {
+        const sample_count c = sample_skips(st, pr);
+        if (c.skipped == 0 && c.loosest < close_bound) return true;
+      }
       drop_unwanted(bounds, st.best.length, wanted);
     }
     picks = bounds.farthest_batch(wanted, pivot_batch);

@@ -273,6 +273,13 @@ pivot_tables::pivot_tables(const cluster_graph& g, const allowances& a)
   part_open_.assign(part_size_.size(), 1);
 }
 
+double pivot_tables::fixed_bytes(const cluster_graph& g) {
+  const double n = static_cast<double>(g.n);
+  return n * (near_pivots * (sizeof(near_pivot) + sizeof(near_value)) + sizeof(double) +
+              sizeof(int)) +
+         static_cast<double>(g.steps.size()) * sizeof(double);
+}
+
 // Adds pivot p, given f_p, the costs its complete search left: D(p, .)
 // is bounded from above by f_p / (1 - eps)^m, and a residual search gives
 // D'(p, .); each is stored as float rounded outward.

@@ -62,6 +62,12 @@ class pivot_tables {
  public:
   pivot_tables(const cluster_graph& g, const allowances& a);
 
+  // The tables' bytes per pixel and pivot, and those they hold per cluster
+  // whatever the pivots (each pixel's nearest pivots, its part, the
+  // residual weight of each step).
+  static constexpr double bytes_per_pivot = 2 * sizeof(float);
+  static double fixed_bytes(const cluster_graph& g);
+
   int pivots() const { return static_cast<int>(cost_.size()); }
   // The part of each pixel.
   const std::vector<int>& parts() const { return part_; }

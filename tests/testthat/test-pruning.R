@@ -191,6 +191,24 @@ test_that("on round shapes the sources searched so far rule out others", {
   }
 })
 
+test_that("on a thin ring the pivots stop after the first 16, and nothing changes", {
+  # every source of a thin ring ends a path nearly as long as the crack, so
+  # the first pivots' bounds skip none of the sample: only those 16 pivots
+  # are searched twice, and the rest completely
+  rings <- list(noisy = function(n) stats::runif(n, 10, 95), even = function(n) rep(50, n))
+  for (name in names(rings)) {
+    case <- with_seed(61, {
+      mask <- round_mask(1100, 0.95)
+      list(image = paint(mask, rings[[name]]), threshold = 100, alpha = 0.01, beta = 0.1,
+           minSize = 10)
+    })
+    run <- both_ways(case)
+    expect_identical(run$pruned$result, run$complete$result, label = name)
+    expect_identical(run$pruned$lines, run$complete$lines, label = name)
+    expect_lte(run$pruned_searches, run$complete_searches + 16, label = paste(name, "searches"))
+  }
+})
+
 test_that("the pruning switch is internal and changes no result", {
   old <- set_pruning(NULL)
   on.exit(set_pruning(old))
