@@ -6,7 +6,7 @@
 quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
                     W = NULL, max_cluster = Inf, quiet = FALSE,
                     keep.image = TRUE, threads = quarnel_threads(),
-                    origin = c("bottom", "top"), bridge = TRUE) {
+                    origin = c("bottom", "top"), bridge = TRUE, pixel_size = NULL) {
   check_call_order(sys.call(), if (!missing(threshold)) threshold)
   cl <- match.call()
   if (missing(image))
@@ -44,6 +44,7 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
   check_flag(keep.image, "keep.image")
   check_flag(bridge, "bridge")
   threads <- check_threads(threads)
+  pixel_size <- check_positive(pixel_size, "pixel_size", or_null = TRUE)
 
   analysed <- NULL
   method <- NULL
@@ -58,7 +59,7 @@ quarnel <- function(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize
     method <- auto$method
     detector <- auto$record
   } else if (identical(params$threshold, "auto")) {
-    auto <- choose_threshold(shaped_matrix(image, grey), grey)
+    auto <- choose_threshold(shaped_matrix(image, grey), grey, threads, pixel_size)
     grey$values <- auto$values
     params$threshold <- auto$threshold
     analysed <- auto$image
@@ -196,11 +197,12 @@ shaped_matrix <- function(image, grey) {
 # included, runs on the changed one.
 # Its failure on an image is a failure of that image's analysis (a time
 # limit stays what it is).
-choose_threshold <- function(matrix, grey) {
+choose_threshold <- function(matrix, grey, threads = quarnel_threads(), pixel_size = NULL) {
   failed <- function(why)
     stop(quarnel_analysis_error(paste("the automatic threshold failed:", why)))
   check_non_negative(matrix)
-  auto <- tryCatch(auto_threshold(matrix), error = function(e) {
+  auto <- tryCatch(auto_threshold(matrix, threads = threads, pixel_size = pixel_size),
+                   error = function(e) {
     if (is_time_limit(e)) stop(e)
     failed(conditionMessage(e))
   })

@@ -6,6 +6,8 @@
 #   Rscript bench/detector.R              # the table
 #   Rscript bench/detector.R --tune       # also a search of settings on the odd half
 #   Rscript bench/detector.R --robust     # also the even half after brightness, gamma, JPEG 30
+#   Rscript bench/detector.R --scale      # also the even half at 0.5x, 1x, 2x through quarnel()
+#   Rscript bench/detector.R --speed      # also the seconds per megapixel on one thread
 #
 # Run from the repository root with the package installed; without the
 # photos their rows are left out, without scikit-image the peer's column.
@@ -53,6 +55,10 @@ detect <- function(grey, settings = ns$detector_settings()) {
   d <- ns$ridge_detector(grey, settings)
   reported(d$image, d$threshold)
 }
+
+load_average <- function()
+  tryCatch(paste(strsplit(readLines("/proc/loadavg"), " ")[[1]][1:3], collapse = " "),
+           error = function(e) "unknown", warning = function(w) "unknown")
 
 # ---- the photos -----------------------------------------------------------
 road <- list()
@@ -195,4 +201,71 @@ if ("--robust" %in% args && length(road)) {
   cat("\neven half after each change: mean F1 (change from none)\n")
   print(data.frame(change = names(f1), F1 = round(f1, 3), delta = round(f1 - f1[["none"]], 3)),
         row.names = FALSE)
+}
+
+# The same photos at half, once and twice their size (the image by area,
+# the drawn mask by area too: a pixel is crack where at least a quarter of
+# it was), through the whole default call: the cracks longer than 10 px of
+# the 1x scale, their total length over the scale, and F1 within 2 px of
+# the rescaled grid, on the even half.
+if ("--scale" %in% args && length(road)) {
+  even <- road[!vapply(road, `[[`, TRUE, "odd")]
+  half <- function(m) {
+    r <- 2 * (nrow(m) %/% 2); c <- 2 * (ncol(m) %/% 2)
+    m <- m[seq_len(r), seq_len(c)] + 0
+    (m[c(TRUE, FALSE), c(TRUE, FALSE)] + m[c(FALSE, TRUE), c(TRUE, FALSE)] +
+       m[c(TRUE, FALSE), c(FALSE, TRUE)] + m[c(FALSE, TRUE), c(FALSE, TRUE)]) / 4
+  }
+  double_size <- function(m) m[rep(seq_len(nrow(m)), each = 2), rep(seq_len(ncol(m)), each = 2)]
+  soften <- function(m) {  # the doubled pixels' edges, by a 2 x 2 mean
+    r <- nrow(m); c <- ncol(m)
+    p <- rbind(m, m[r, ]); p <- cbind(p, p[, c])
+    (p[1:r, 1:c] + p[2:(r + 1), 1:c] + p[1:r, 2:(c + 1)] + p[2:(r + 1), 2:(c + 1)]) / 4
+  }
+  sized <- list(`0.5` = function(p) list(image = round(half(p$image)), mask = half(p$mask) >= 0.25),
+                `1` = function(p) p[c("image", "mask")],
+                `2` = function(p) list(image = round(soften(double_size(p$image))),
+                                       mask = double_size(p$mask)))
+  one_scale <- function(s) {
+    zoom <- as.numeric(s)
+    t(vapply(even, function(p) {
+      q <- sized[[s]](p)
+      t0 <- proc.time()[["elapsed"]]
+      r <- quarnel(q$image, quiet = TRUE)
+      tab <- as.data.frame(r)
+      d <- attr(r, "image")
+      c(cracks = sum(tab$length / zoom > 10), length = sum(tab$length) / zoom,
+        f1 = score(reported(d, attr(r, "params")$threshold), q$mask)[["f1"]],
+        seconds = proc.time()[["elapsed"]] - t0)
+    }, numeric(4)))
+  }
+  got <- lapply(names(sized), one_scale)
+  names(got) <- names(sized)
+  tab <- data.frame(scale = names(sized),
+                    cracks = vapply(got, function(g) sum(g[, "cracks"]), 0),
+                    length = vapply(got, function(g) sum(g[, "length"]), 0),
+                    F1 = vapply(got, function(g) mean(g[, "f1"]), 0),
+                    seconds = vapply(got, function(g) sum(g[, "seconds"]), 0))
+  tab$cracks_vs_1x <- tab$cracks / tab$cracks[tab$scale == "1"] - 1
+  tab$length_vs_1x <- tab$length / tab$length[tab$scale == "1"] - 1
+  cat(sprintf(paste0("\nthe even half at three sizes (targets: cracks within 10 %%, ",
+                     "length within 5 %%; load average %s)\n"), load_average()))
+  print(format(tab, digits = 3), row.names = FALSE)
+}
+
+# The detector's speed on one thread, on the large synthetic photo: the
+# native ridge filter alone and the whole detector (the best of three).
+if ("--speed" %in% args) {
+  p <- surface_photo(1, "large")
+  mp <- length(p$image) / 1e6
+  st <- ns$detector_settings()
+  sizes <- ns$detector_sizes(dim(p$image), st)
+  logged <- log(p$image + stats::median(p$image) * st$log_offset)
+  best <- function(f) min(replicate(3, system.time(f())[["elapsed"]])) / mp
+  native <- best(function() .Call("quarnel_ridge", logged, nrow(p$image), sizes$sigmas,
+                                  c(st$edge, st$sides), 1L, NULL, PACKAGE = "quarnel"))
+  whole <- best(function() ns$ridge_detector(p$image, threads = 1L))
+  cat(sprintf(paste0("\nspeed on one thread, %.2f MP: ridge filter %.3f s/MP, whole detector ",
+                     "%.3f s/MP (target 0.2; load average %s)\n"),
+              mp, native, whole, load_average()))
 }

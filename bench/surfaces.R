@@ -1,14 +1,16 @@
 # Synthetic photos of other surfaces for bench/detector.R, each with one
 # meandering crack and its true mask: masonry with mortar joints, concrete
 # with formwork joints, brushed concrete with striations, smooth asphalt
-# through JPEG quality 30, and a dark photo.  Base R and stats (and jpeg for
+# through JPEG quality 30, a dark photo, and a large one (the asphalt-like
+# surface and its crack drawn at three times the size, 1440 x 960).  Base R and stats (and jpeg for
 # the JPEG kind, which is left out without it).
 #
 #   source("bench/surfaces.R"); p <- surface_photo(1, "mortar")
 
-surface_kinds <- c("mortar", "formwork", "striations", "jpeg_blocks", "dark")
+surface_kinds <- c("mortar", "formwork", "striations", "jpeg_blocks", "dark", "large")
 
 surface_photo <- function(seed, kind, rows = 320L, cols = 480L) {
+  if (kind == "large") return(large_photo(seed, rows, cols))
   set.seed(seed)
   x <- row(matrix(0, rows, cols))
   y <- col(matrix(0, rows, cols))
@@ -52,4 +54,21 @@ surface_photo <- function(seed, kind, rows = 320L, cols = 480L) {
     image <- round(jpeg::readJPEG(f) * 255)
   }
   list(image = image, mask = mask, kind = kind)
+}
+
+# The plain surface and its crack at three times the size: every pixel of
+# the small drawing becomes 3 x 3, smoothed by a 3 x 3 box so that the grain
+# and the crack's edges are as soft as a camera's, then fresh sensor noise.
+large_photo <- function(seed, rows, cols, zoom = 3L) {
+  small <- surface_photo(seed, "plain", rows, cols)
+  up <- function(m) m[rep(seq_len(rows), each = zoom), rep(seq_len(cols), each = zoom)]
+  image <- up(small$image)
+  r <- nrow(image); c <- ncol(image)
+  p <- rbind(image[1, ], image, image[r, ])
+  image <- (p[1:r, ] + p[2:(r + 1), ] + p[3:(r + 2), ]) / 3
+  p <- cbind(image[, 1], image, image[, c])
+  image <- (p[, 1:c] + p[, 2:(c + 1)] + p[, 3:(c + 2)]) / 3
+  set.seed(seed + 1000L)
+  image <- pmin(pmax(round(image + stats::rnorm(r * c, sd = 2)), 0), 255)
+  list(image = image, mask = up(small$mask), kind = "large")
 }

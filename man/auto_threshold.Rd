@@ -9,7 +9,8 @@ it. \code{\link{quarnel}} calls it for \code{threshold = "auto"} and runs
 the analysis on the evidence image.
 }
 \usage{
-auto_threshold(image, origin = c("bottom", "top"), threads = quarnel_threads())
+auto_threshold(image, origin = c("bottom", "top"), threads = quarnel_threads(),
+               pixel_size = NULL)
 }
 \arguments{
   \item{image}{a numeric or integer matrix of non-negative grey values,
@@ -22,6 +23,9 @@ auto_threshold(image, origin = c("bottom", "top"), threads = quarnel_threads())
     returns is in the layout given.}
   \item{threads}{the threads the filters may use; the result is the same
     for every number.}
+  \item{pixel_size}{\code{NULL}, or the size of a pixel in millimetres:
+    then one unit of the sizes below is 1 mm (never less than half a
+    pixel), whatever the image's pixel count.}
 }
 \details{
 The method, chosen by measurement on the odd-numbered photos of a set of
@@ -44,17 +48,35 @@ real road photos with drawn cracks and on synthetic photos:
     response is the largest score over the scales 1, 2 and 4 units.
   \item Every size follows from the image: one unit is the shorter side
     over 320 pixels (never less than one pixel), so the same scene at
-    twice the size gives the same cracks.
+    twice the size gives the same cracks; with \code{pixel_size} one unit
+    is 1 mm on the surface.
   \item Hysteresis in robust units of the response (its median and MAD over
-    the image): pixels above 1.5 MADs are candidates, and an 8-connected
-    cluster of them is kept only when one of its pixels is above 4 MADs.
+    the image): pixels above 1.25 MADs are candidates, and an 8-connected
+    cluster of them is kept only when one of its pixels is above 4 MADs and
+    has a response of at least 0.02 (about the depth of a line, on the log
+    scale, as the filter sees it): on a very smooth surface, such as smooth
+    asphalt through strong JPEG compression, the MAD is tiny and the grain
+    alone would pass the cut in MADs.
+  \item Joints: on the candidates' centre lines (the maxima of the response
+    across the line), on a grid of blocks of one unit, the longest digital
+    straight run through each block over \eqn{\pi}{pi} x 60 / 2 directions.
+    Runs of at least 60 units that cover at least 0.6 of the picture's
+    chord through them are straight lines; pieces of one gently bent line
+    (a small turn, no offset between them) count once, and lines that come
+    as a family of at least three, each parallel (at an offset of more
+    than 8 units) or square to another, are joints: a wall's courses, a
+    formwork's grid, a tiling. Every candidate within 4 units of a joint's
+    line is dropped, and so is a kept cluster that is a straight bar
+    (spread across its axis at most 0.4 times its width) along a joint
+    direction or square to it: the short perpends between two courses. A
+    single straight crack, or two, is never a family.
   \item Shape: a kept cluster must extend at least 25 units (the diagonal
     of its bounding box), and be thin, its pixel count at most 0.15 times
     the squared diagonal.
 }
 The evidence image is at the median grey value \emph{m} of the photo on the
 plain surface and at \emph{m} / (1 + \emph{u}) where the response is
-\emph{u} MADs; the threshold is \emph{m} / 2.5 (the candidates' cut), and
+\emph{u} MADs; the threshold is \emph{m} / 2.25 (the candidates' cut at 1.25 MADs), and
 every pixel of a dropped candidate cluster is lifted to the surface's
 level \emph{m}. So
 \code{quarnel(a$image, threshold = a$threshold, ...)} gives exactly the
@@ -62,15 +84,32 @@ result of \code{threshold = "auto"}; the step weights of the path search
 are computed from the evidence values, which are never negative.
 
 Measured (bench/detector.R; F1 with a tolerance of the 5 x 5 square,
-photo by photo, averaged): on the even-numbered real road photos, which
-took no part in the tuning, mean F1 0.85 with precision 0.86 and recall
-0.85, against 0.74 for a Frangi filter with hysteresis; on synthetic
-road and concrete photos 0.86 and 0.76 (the Frangi filter 0.72 and 0.57),
-above it on every kind but the faintest cracks. On other synthetic surfaces:
-a dark photo 1.00 (0.77), brushed concrete with striations 0.65 (0.55),
-concrete with formwork joints 0.42 (0.38), smooth asphalt at JPEG quality
-30 0.52 (0.72) and masonry 0.12 (0.23): straight joints of a crack's width
-and JPEG block edges are still taken for cracks. See the bench's README.
+photo by photo, averaged; in brackets the Frangi filter of scikit-image
+with hysteresis at the 95th and 99th percentiles, on the same photos): on
+the even-numbered real road photos, which took no part in the tuning, mean
+F1 0.83 with precision 0.80 and recall 0.88 (0.74, precision 0.68). On
+synthetic photos, by kind:
+\tabular{lll}{
+  kind \tab F1 \tab Frangi \cr
+  road, thin cracks \tab 0.92 \tab 0.75 \cr
+  road, straight cracks \tab 0.91 \tab 0.73 \cr
+  road, wide cracks \tab 0.99 \tab 0.96 \cr
+  road, branching \tab 0.86 \tab 0.79 \cr
+  road, network \tab 0.98 \tab 0.85 \cr
+  road, faint cracks \tab 0.34 \tab 0.31 \cr
+  road, stains \tab 0.93 \tab 0.69 \cr
+  road, uneven light \tab 0.97 \tab 0.86 \cr
+  road, hard shadow \tab 0.96 \tab 0.55 \cr
+  asphalt, concrete, tyre marks, lane markings (19 photos) \tab 0.76 \tab 0.57 \cr
+  masonry with mortar joints \tab 0.55 \tab 0.23 \cr
+  concrete with formwork joints \tab 0.84 \tab 0.38 \cr
+  brushed concrete, striations \tab 0.56 \tab 0.55 \cr
+  smooth asphalt, JPEG quality 30 \tab 1.00 \tab 0.72 \cr
+  a dark photo \tab 1.00 \tab 0.77 \cr
+  a large photo (1440 x 960) \tab 0.84 \tab 0.82 \cr
+}
+Faint cracks on coarse grain keep only part of their length (recall
+0.24), and striations are partly taken for cracks (precision 0.39).
 
 An image without a finite value, with negative values (which
 \code{quarnel} refuses before) or constant gives a threshold that selects
@@ -90,9 +129,15 @@ dimensions of \code{image}; non-finite values become \code{NA}),
 \code{threshold}, a number on its scale, \code{method}, a one-line
 description, and \code{detector}, a list: \code{method} (\code{"ridge"},
 or \code{"none"}), \code{summary}, \code{scale} (the unit in pixels),
-\code{sigmas} (the filter scales in pixels), \code{min_length} (in pixels),
-\code{low}, \code{high} (the cuts in MADs), \code{compact}, \code{level}
-(the median grey value) and \code{clusters} (the number kept).
+\code{pixel_size} (as given, or \code{NULL}), \code{sigmas} (the filter
+scales in pixels), \code{min_length} (in pixels), \code{straight} (the
+shortest joint run, in pixels), \code{joint_gap} (the least offset
+between two parallel joints, in pixels), \code{joint_reach} (how far from a
+joint's line candidates are dropped, in pixels), \code{joint_share},
+\code{joint_lines} (the number of joint lines taken out), \code{low},
+\code{high} (the cuts in MADs), \code{depth} (the least depth of a strong
+pixel), \code{compact}, \code{level} (the median grey value) and
+\code{clusters} (the number kept).
 }
 \seealso{\code{\link{quarnel}}, \code{\link{plot.quarnel}} with
 \code{what = "evidence"}}

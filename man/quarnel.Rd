@@ -13,7 +13,7 @@ computed from their two grey values. The defaults suit photos on the usual
 quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
         W = NULL, max_cluster = Inf, quiet = FALSE,
         keep.image = TRUE, threads = quarnel_threads(),
-        origin = c("bottom", "top"), bridge = TRUE)
+        origin = c("bottom", "top"), bridge = TRUE, pixel_size = NULL)
 }
 \arguments{
   \item{image}{the grey values, as one of:
@@ -88,6 +88,14 @@ quarnel(image, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
     detector's fragments are joined where a faint stretch splits a crack
     (see \emph{Bridges}). Only a detector's threshold (\code{"auto"} or a
     trained detector) is bridged; a numeric threshold and a mask never are.}
+  \item{pixel_size}{\code{NULL}, or the size of a pixel in millimetres (the
+    unit the tables of \code{\link{quarnel_files}} and
+    \code{\link{crack_table}} take for a pixel size without a unit): the
+    automatic threshold's filter scales, its shortest crack and its joint
+    lengths are then set in millimetres (one unit is 1 mm) instead of
+    following the image's pixel count, so that a close-up and a distant
+    shot of a surface get the same sizes on the surface. Only used with
+    \code{threshold = "auto"}; see \code{\link{auto_threshold}}.}
 }
 \details{
 The analysis prints two lines to the console, \samp{max. crack length: }

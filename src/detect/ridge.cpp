@@ -121,10 +121,12 @@ void fill_input(const ridge_input& in, const std::vector<double>& table, int low
 
 void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, int n_sigmas,
                     double edge_penalty, double sides, double* response, int* scale,
-                    int threads) {
+                    double* normal, unsigned char* centre, int threads) {
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(w) * h;
   std::fill(response, response + n, -HUGE_VAL);
   std::fill(scale, scale + n, 0);
+  std::fill(normal, normal + n, 0.0);
+  const double pi = 3.14159265358979323846;
   std::vector<double> L(static_cast<std::size_t>(n));
   std::vector<double> table;
   int lowest = 0;
@@ -177,12 +179,14 @@ void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, i
           const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
           // the sides' test can only lower the score: skipped where the
           // score would not win anyway
-          if (sides > 0 && score > 0 && score > response[i]) {
-            // across the line (the eigenvector of l1), both sides at 2 sigma
-            // must be brighter than the centre: the lesser rise bounds the score
-            double nx = lxy, ny = l1 - lxx;
-            if (std::fabs(nx) + std::fabs(ny) < 1e-300) { nx = l1 - lyy; ny = lxy; }
-            const double len = std::sqrt(nx * nx + ny * ny);
+          if (!(score > response[i])) continue;
+          // across the line: the eigenvector of l1
+          double nx = lxy, ny = l1 - lxx;
+          if (std::fabs(nx) + std::fabs(ny) < 1e-300) { nx = l1 - lyy; ny = lxy; }
+          const double len = std::sqrt(nx * nx + ny * ny);
+          if (sides > 0 && score > 0) {
+            // both sides at 2 sigma must be brighter than the centre: the
+            // lesser rise bounds the score
             if (len > 0) {
               const double d = 2.0 * sigma / len;
               const double a = sample_at(l, w, h, x + d * nx, y + d * ny);
@@ -190,10 +194,31 @@ void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, i
               score = std::min(score, sides * (std::min(a, b) - r1[x]));
             }
           }
-          if (score > response[i]) { response[i] = score; scale[i] = s; }
+          if (score > response[i]) {
+            response[i] = score;
+            scale[i] = s;
+            double a = len > 0 ? std::atan2(ny, nx) : 0.0;
+            if (a < 0) a += pi;
+            normal[i] = a >= 0 && a < pi ? a : 0.0;
+          }
         }
       }
     });
     poll_interrupt();
   }
+  if (!centre) return;
+  in_parts(h, threads, [&](int y0, int y1) {
+    for (int y = y0; y < y1; ++y)
+      for (int x = 0; x < w; ++x) {
+        const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
+        const int dx = static_cast<int>(std::lround(std::cos(normal[i])));
+        const int dy = static_cast<int>(std::lround(std::sin(normal[i])));
+        auto at = [&](int sx, int sy) {
+          const int xx = std::min(std::max(x + sx, 0), w - 1);
+          const int yy = std::min(std::max(y + sy, 0), h - 1);
+          return response[static_cast<std::ptrdiff_t>(yy) * w + xx];
+        };
+        centre[i] = response[i] >= at(dx, dy) && response[i] >= at(-dx, -dy);
+      }
+  });
 }

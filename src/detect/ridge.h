@@ -29,12 +29,16 @@ struct ridge_input {
   static constexpr int missing = INT_MIN;
 };
 
-// in: w * h grey values.  response and scale: w * h outputs (scale holds
-// the index of the winning sigma).  threads >= 1 splits the work by lines;
-// the workers never call R.  Time linear in the pixel count and the number
-// of scales; memory one grid of doubles beside the outputs.
+// in: w * h grey values.  response, scale and normal: w * h outputs (scale
+// holds the index of the winning sigma, normal the angle from the x axis,
+// in [0, pi), of the direction across the line at that sigma).  centre (may
+// be null): w * h flags, set where the response is at least that of both
+// neighbours across the line (the nearest pixels along the normal): the
+// candidates' centre lines.  threads >= 1 splits the work by lines; the
+// workers never call R.  Time linear in the pixel count and the number of
+// scales; memory one grid of doubles beside the outputs.
 void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, int n_sigmas,
                     double edge_penalty, double sides, double* response, int* scale,
-                    int threads);
+                    double* normal, unsigned char* centre, int threads);
 
 #endif

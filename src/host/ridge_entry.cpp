@@ -5,7 +5,9 @@
 // takes a double vector of finite grey values on a grid of W rows, the
 // scales (positive numbers), the weights of the gradient term and of the
 // sides' test, and a thread count, and returns a list: the
-// dark-line response per pixel and the 1-based index of the scale that gave it.
+// dark-line response per pixel, the 1-based index of the scale that gave it,
+// the angle across the line there (radians from the rows, 0 to pi) and
+// whether the pixel is a maximum of the response across the line.
 // With log = c(level, add) the filters run on log(v + add) instead, each
 // missing or infinite value v taken as level, and the values may be an
 // integer vector (a photo as read): no grid of the logarithms is made.
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "../detect/ridge.h"
+#include "../detect/straight.h"
 #include "barrier.h"
 #include "entry_points.h"
 #include "named_list.h"
@@ -66,20 +69,82 @@ extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edg
 
   SEXP response = Rf_protect(Rf_allocVector(REALSXP, n));
   SEXP scale = Rf_protect(Rf_allocVector(INTSXP, n));
+  SEXP normal = Rf_protect(Rf_allocVector(REALSXP, n));
+  SEXP centre = Rf_protect(Rf_allocVector(LGLSXP, n));
+  // the flags as bytes first, in an R vector: nothing to free on an R error
+  SEXP flags = Rf_protect(Rf_allocVector(RAWSXP, n));
+  unsigned char* f = RAW(flags);
+  int* c = LOGICAL(centre);
   double* r = REAL(response);
   int* s = INTEGER(scale);
+  double* a = REAL(normal);
   if (n > 0) {
     const double* sg = sigmas;
     behind_barrier([=] {
       const double e0 = edge[0], e1 = edge[1];
-      ridge_response(in, w, h, sg, n_sigmas, e0, e1, r, s, threads);
-      for (R_xlen_t i = 0; i < n; ++i) s[i] += 1;
+      ridge_response(in, w, h, sg, n_sigmas, e0, e1, r, s, a, f, threads);
+      for (R_xlen_t i = 0; i < n; ++i) {
+        s[i] += 1;
+        c[i] = f[i];
+      }
     });
   }
-  static const char* const names[] = {"response", "scale"};
-  SEXP out = Rf_protect(named_list(names, 2));
+  static const char* const names[] = {"response", "scale", "normal", "centre"};
+  SEXP out = Rf_protect(named_list(names, 4));
   SET_VECTOR_ELT(out, 0, response);
   SET_VECTOR_ELT(out, 1, scale);
-  Rf_unprotect(3);
+  SET_VECTOR_ELT(out, 2, normal);
+  SET_VECTOR_ELT(out, 3, centre);
+  Rf_unprotect(6);
+  return out;
+}
+
+// The straight runs through a mask, for the detector's test of joints:
+//
+//   .Call("quarnel_straight_runs", mask, W, n_dir, threads, PACKAGE = "quarnel")
+//
+// takes a logical vector on a grid of W rows (NA counts as FALSE), the
+// number of directions (1 to 720) and a thread count, and returns a list:
+// the length of the longest straight run through each pixel and the 1-based
+// index of its direction (at angle pi * (index - 1) / n_dir from the rows).
+extern "C" SEXP quarnel_straight_runs(SEXP mask_arg, SEXP w_arg, SEXP n_dir_arg,
+                                      SEXP threads_arg) {
+  if (TYPEOF(mask_arg) != LGLSXP) Rf_error("'mask' must be a logical vector");
+  if (TYPEOF(w_arg) != INTSXP || XLENGTH(w_arg) != 1 || INTEGER(w_arg)[0] < 1)
+    Rf_error("'W' must be a single positive integer");
+  if (TYPEOF(n_dir_arg) != INTSXP || XLENGTH(n_dir_arg) != 1 || INTEGER(n_dir_arg)[0] < 1 ||
+      INTEGER(n_dir_arg)[0] > 720)
+    Rf_error("'n_dir' must be a single integer from 1 to 720");
+  if (TYPEOF(threads_arg) != INTSXP || XLENGTH(threads_arg) != 1 ||
+      INTEGER(threads_arg)[0] < 1)
+    Rf_error("'threads' must be a single positive integer");
+  const int w = INTEGER(w_arg)[0];
+  const R_xlen_t n = XLENGTH(mask_arg);
+  if (n % w != 0) Rf_error("the length of 'mask' must be a multiple of 'W'");
+  if (n / w > INT_MAX) Rf_error("'mask' is too long");
+  const int h = static_cast<int>(n / w);
+  const int n_dir = INTEGER(n_dir_arg)[0];
+  const int threads = INTEGER(threads_arg)[0];
+
+  SEXP run = Rf_protect(Rf_allocVector(REALSXP, n));
+  SEXP dir = Rf_protect(Rf_allocVector(INTSXP, n));
+  // the flags as bytes, in an R vector: nothing to free on an R error
+  SEXP flags = Rf_protect(Rf_allocVector(RAWSXP, n));
+  const int* m = LOGICAL(mask_arg);
+  unsigned char* f = RAW(flags);
+  for (R_xlen_t i = 0; i < n; ++i) f[i] = m[i] == 1;
+  double* r = REAL(run);
+  int* d = INTEGER(dir);
+  if (n > 0) {
+    behind_barrier([=] {
+      straight_runs(f, w, h, n_dir, r, d, threads);
+      for (R_xlen_t i = 0; i < n; ++i) d[i] += 1;
+    });
+  }
+  static const char* const names[] = {"run", "dir"};
+  SEXP out = Rf_protect(named_list(names, 2));
+  SET_VECTOR_ELT(out, 0, run);
+  SET_VECTOR_ELT(out, 1, dir);
+  Rf_unprotect(4);
   return out;
 }

@@ -274,8 +274,9 @@ test_that("threshold \"auto\" runs the analysis on the image and threshold it ch
   expect_identical(unclass(again)[1:3], unclass(r)[1:3])
 
   # a method that changes the image: the search, its weights included, runs on
-  # the changed values, and the result keeps them
-  flattened <- function(image) list(image = image - 30, threshold = 80, method = "test")
+  # the changed values, and the result keeps them (a method also takes the
+  # call's threads and pixel size)
+  flattened <- function(image, ...) list(image = image - 30, threshold = 80, method = "test")
   r <- with_auto_threshold(flattened, iface_quiet(quarnel(m, minSize = 0, keep.image = TRUE)))
   expect_identical(attr(r, "image"), m - 30)
   expect_identical(attr(r, "params")$threshold, 80)
@@ -287,23 +288,23 @@ test_that("threshold \"auto\" runs the analysis on the image and threshold it ch
                    "photo"))
   # the vector form hands the method a matrix of W rows
   shape <- NULL
-  seen <- function(image) {
+  seen <- function(image, ...) {
     shape <<- dim(image)
     list(image = image, threshold = 100, method = "test")
   }
   with_auto_threshold(seen, iface_quiet(quarnel(as.vector(m), W = 6)))
   expect_identical(shape, c(6L, 9L))
   # its failure is the analysis's, as a broken result of it is
-  broken <- list(function(image) stop("no light"),
-                 function(image) list(image = image[-1, ], threshold = 1, method = "test"),
-                 function(image) list(image = image, threshold = c(1, 2), method = "test"))
+  broken <- list(function(image, ...) stop("no light"),
+                 function(image, ...) list(image = image[-1, ], threshold = 1, method = "test"),
+                 function(image, ...) list(image = image, threshold = c(1, 2), method = "test"))
   for (fake in broken) {
     expect_error(with_auto_threshold(fake, quarnel(m, quiet = TRUE)),
                  "the automatic threshold failed", class = "quarnel_analysis_error")
   }
   # NA and NaN still find nothing, and are no request for a threshold
   for (t in list(NA, NaN)) {
-    r <- with_auto_threshold(function(image) stop("not to be called"),
+    r <- with_auto_threshold(function(image, ...) stop("not to be called"),
                              iface_quiet(quarnel(m, t)))
     expect_length(r$crackclusters, 0)
   }

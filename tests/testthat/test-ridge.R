@@ -150,3 +150,89 @@ test_that("a photo's integers and their doubles give the same detection, missing
   # the photo is kept as it was given
   expect_identical(attr(r[[1]], "photo"), photo)
 })
+
+test_that("with a pixel size the detector's sizes follow it, not the pixel count", {
+  # the same scene at half, once and twice the resolution: the pixel is half,
+  # once and twice as small
+  zooms <- if (identical(Sys.getenv("QUARNEL_CHECKER"), "valgrind")) c(0.5, 1) else c(0.5, 1, 2)
+  got <- lapply(zooms, function(zoom) {
+    r <- quarnel(zoomed_photo(zoom), quiet = TRUE, pixel_size = 1 / zoom)
+    t <- as.data.frame(r)
+    d <- attr(r, "detector")
+    c(cracks = sum(t$length / zoom > 10), length = sum(t$length) / zoom,
+      scale = d$scale, pixel_size = d$pixel_size, straight = d$straight / d$scale)
+  })
+  for (i in seq_along(zooms)) {
+    expect_equal(got[[i]][["cracks"]], 2, info = zooms[i])
+    expect_equal(got[[i]][["scale"]], zooms[i], info = zooms[i])
+    expect_equal(got[[i]][["pixel_size"]], 1 / zooms[i])
+    expect_equal(got[[i]][["straight"]], got[[1]][["straight"]])
+    expect_equal(got[[i]][["length"]], got[[2]][["length"]], tolerance = 0.05)
+  }
+  for (bad in list(0, -1, NA, "1", c(1, 2)))
+    expect_error(quarnel(zoomed_photo(0.5), quiet = TRUE, pixel_size = bad), "pixel_size")
+  expect_error(auto_threshold(zoomed_photo(0.5), pixel_size = 0), "pixel_size")
+})
+
+test_that("the detector gives the same result on one thread and on several", {
+  img <- zoomed_photo(0.5)
+  one <- auto_threshold(img, threads = 1L)
+  three <- auto_threshold(img, threads = 3L)
+  expect_identical(three, one)
+  expect_identical(unclass(quarnel(img, quiet = TRUE, threads = 2L))[1:3],
+                   unclass(quarnel(img, quiet = TRUE, threads = 1L))[1:3])
+})
+
+# A wall: joints 3 px wide every 30 rows (the courses) and, between two
+# courses, every 60 columns (the perpends, offset by half a brick from one
+# course to the next), and one meandering crack across it.
+wall_photo <- function() {
+  with_seed(3, {
+    rows <- 240; cols <- 300
+    x <- row(matrix(0, rows, cols)); y <- col(matrix(0, rows, cols))
+    offset <- ifelse((x %/% 30) %% 2 == 0, 0, 30)
+    joint <- (x %% 30) < 3 | ((y + offset) %% 60) < 3
+    centre <- 105 + cumsum(stats::rnorm(cols, sd = 0.7))
+    crack <- abs(x - rep(centre, each = rows)) <= 1 & y > 30 & y < 270
+    img <- matrix(150 + stats::rnorm(rows * cols, sd = 4), rows)
+    img[joint] <- img[joint] * 0.7
+    img[crack] <- img[crack] * 0.6
+    list(image = round(img), crack = crack, joint = joint & !crack)
+  })
+}
+
+test_that("a wall's joints are no cracks, the crack across them is", {
+  w <- wall_photo()
+  a <- auto_threshold(w$image)
+  kept <- a$image < a$threshold
+  expect_gt(a$detector$joint_lines, 3)
+  # (all of them without the test of joints)
+  expect_lt(sum(kept & w$joint) / sum(w$joint), 0.1)
+  expect_gt(sum(kept & w$crack) / sum(w$crack), 0.7)
+  # a single straight dark line is kept: no family of joints
+  img <- w$image
+  img[w$joint] <- round(150 + stats::rnorm(sum(w$joint), sd = 4))
+  img[60, ] <- 90
+  b <- auto_threshold(img)
+  expect_identical(b$detector$joint_lines, 0L)
+  expect_true(all((b$image < b$threshold)[60, 20:280]))
+})
+
+test_that("the straight runs of a mask have their lengths and directions", {
+  m <- matrix(FALSE, 30, 40)
+  m[10, 5:34] <- TRUE                      # along the rows' index: 30 px
+  m[cbind(1:20 + 5, 1:20 + 15)] <- TRUE    # a diagonal
+  r <- .Call("quarnel_straight_runs", m, 30L, 8L, 1L, PACKAGE = "quarnel")
+  run <- matrix(r$run, 30); dir <- matrix(r$dir, 30)
+  expect_true(all(run[!m] == 0))
+  expect_equal(run[10, 6], 30)
+  expect_identical(dir[10, 6], 5L)          # angle pi / 2: along y
+  expect_equal(run[6, 16], 20 * sqrt(2))
+  expect_identical(dir[6, 16], 3L)          # angle pi / 4
+  expect_identical(.Call("quarnel_straight_runs", m, 30L, 8L, 3L, PACKAGE = "quarnel"), r)
+  bad <- list(list(1:4, 2L, 8L, 1L, "logical"), list(m, 7L, 8L, 1L, "multiple"),
+              list(m, 30L, 0L, 1L, "n_dir"), list(m, 30L, 8L, 0L, "threads"))
+  for (b in bad)
+    expect_error(.Call("quarnel_straight_runs", b[[1]], b[[2]], b[[3]], b[[4]],
+                       PACKAGE = "quarnel"), b[[5]])
+})
