@@ -136,6 +136,10 @@ test_that("png's and jpeg's packed pixels give the grey values of their channels
     expect_identical(read_image(path), channels(path, png::readPNG), label = paste("PNG of", k))
   }
   skip_if_not_installed("jpeg")
+  # whole 16 x 16 blocks: libjpeg's vector code fills an edge block's
+  # padding in steps that memory checkers cannot follow, and would report
+  # the decoded pixels as uninitialised
+  noise <- with_seed(7, array(stats::runif(48 * 32 * 3), c(48, 32, 3)))
   for (k in c(1, 3)) {
     path <- tempfile(fileext = ".jpg")
     jpeg::writeJPEG(noise[, , seq_len(k), drop = k == 1], path)
