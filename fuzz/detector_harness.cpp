@@ -52,9 +52,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<double> response(n), normal(n), run(n);
   std::vector<int> scale(n), dir(n);
   std::vector<unsigned char> centre(n);
-  ridge_input in;
-  in.real = grey.data();
-  ridge_response(in, w, h, sigmas, n_sigmas, edge, sides, response.data(),
+  ridge_input grey_in;
+  grey_in.real = grey.data();
+  ridge_response(grey_in, w, h, sigmas, n_sigmas, edge, sides, response.data(),
                  scale.data(), normal.data(), centre.data(), threads);
   std::vector<unsigned char> mask(n);
   for (std::size_t i = 0; i < n; ++i) {
