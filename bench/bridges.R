@@ -37,26 +37,7 @@ if (!dir.exists(road_dir) || !requireNamespace("jpeg", quietly = TRUE) ||
 }
 
 # ---- the measure (the pixel score as bench/detector.R has it) -------------
-near_square <- function(mask) {
-  out <- mask
-  r <- nrow(mask); c <- ncol(mask)
-  for (dx in -2:2) for (dy in -2:2) {
-    if (dx == 0 && dy == 0) next
-    sr <- max(1, 1 - dx):min(r, r - dx)
-    sc <- max(1, 1 - dy):min(c, c - dy)
-    out[sr + dx, sc + dy] <- out[sr + dx, sc + dy] | mask[sr, sc]
-  }
-  out
-}
-score <- function(reported, truth) {
-  n_rep <- sum(reported); n_true <- sum(truth)
-  if (n_true == 0) return(c(precision = as.numeric(n_rep == 0), recall = 1,
-                            f1 = as.numeric(n_rep == 0)))
-  if (n_rep == 0) return(c(precision = 0, recall = 0, f1 = 0))
-  p <- sum(reported & near_square(truth)) / n_rep
-  r <- sum(truth & near_square(reported)) / n_true
-  c(precision = p, recall = r, f1 = if (p + r > 0) 2 * p * r / (p + r) else 0)
-}
+source(file.path("bench", "score.R"))
 
 # Labels of the components of `mask` of more than `min_size` pixels (others 0).
 components_over <- function(mask, min_size) {
