@@ -60,21 +60,30 @@ extern "C" SEXP quarnel_bridge_path(SEXP cost_arg, SEXP w_arg, SEXP labels_arg, 
   const bridge_grid grid{cost, labels, group, w, h};
   const bridge_box within{box[0] - 1, box[1] - 1, box[2] - 1, box[3] - 1};
 
-  // the path is kept natively until the phase ends; R vectors only after it
-  std::vector<punkt> path;
-  double total = 0;
-  behind_barrier([&] { path = bridge_path(grid, within, start, goal, group_a, group_b, total); });
-
-  const char* names[] = {"path", "cost"};
-  SEXP out = Rf_protect(named_list(names, 2));
-  SEXP xy = Rf_allocVector(INTSXP, 2 * static_cast<R_xlen_t>(path.size()));
-  SET_VECTOR_ELT(out, 0, xy);
-  int* v = INTEGER(xy);
-  for (std::size_t i = 0; i < path.size(); ++i) {
-    v[2 * i] = path[i].x + 1;
-    v[2 * i + 1] = path[i].y + 1;
-  }
-  SET_VECTOR_ELT(out, 1, Rf_ScalarReal(total));
+  // the path lives inside the native phase, and its R vectors are made there
+  // through r_safe(): a failed allocation unwinds the path before R jumps on
+  SEXP out = R_NilValue;
+  PROTECT_INDEX at;
+  R_ProtectWithIndex(R_NilValue, &at);
+  behind_barrier([&] {
+    double total = 0;
+    const std::vector<punkt> path =
+        bridge_path(grid, within, start, goal, group_a, group_b, total);
+    r_safe([&] {
+      const char* names[] = {"path", "cost"};
+      SEXP result = named_list(names, 2);
+      R_Reprotect(result, at);
+      out = result;
+      SEXP xy = Rf_allocVector(INTSXP, 2 * static_cast<R_xlen_t>(path.size()));
+      SET_VECTOR_ELT(result, 0, xy);
+      int* v = INTEGER(xy);
+      for (std::size_t i = 0; i < path.size(); ++i) {
+        v[2 * i] = path[i].x + 1;
+        v[2 * i + 1] = path[i].y + 1;
+      }
+      SET_VECTOR_ELT(result, 1, Rf_ScalarReal(total));
+    });
+  });
   Rf_unprotect(1);
   return out;
 }
