@@ -56,6 +56,8 @@ static const R_CallMethodDef call_routines[] = {
     QUARNEL_ROUTINE(quarnel_closing),
     QUARNEL_ROUTINE(quarnel_ridge),
     QUARNEL_ROUTINE(quarnel_straight_runs),
+    QUARNEL_ROUTINE(quarnel_ridge_clusters),
+    QUARNEL_ROUTINE(quarnel_ridge_evidence),
     QUARNEL_ROUTINE(quarnel_features),
     QUARNEL_ROUTINE(quarnel_forest_predict),
     QUARNEL_ROUTINE(quarnel_bridge_path),
