@@ -171,8 +171,9 @@ joint_pixels <- function(centre, sizes, threads) {
   len <- sizes$straight / f
   gap <- sizes$joint_gap / f
   n_dir <- as.integer(min(720, max(8, ceiling(pi * len / 2))))
+  # only the runs of len or more count below: the shorter ones are not kept
   runs <- .Call("quarnel_straight_runs", weak, rows, n_dir, as.integer(threads),
-                PACKAGE = "quarnel")
+                as.double(len), PACKAGE = "quarnel")
   at <- which(runs$run >= len & blocks)
   if (!length(at)) return(none)
   d <- runs$dir[at]

@@ -64,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (centre[i] > 1) fail("a centre flag");
     mask[i] = response[i] > 0;
   }
-  straight_runs(mask.data(), w, h, n_dir, run.data(), dir.data(), threads);
+  straight_runs(mask.data(), w, h, n_dir, 0, run.data(), dir.data(), threads);
   const double diagonal = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h);
   for (std::size_t i = 0; i < n; ++i) {
     if (!mask[i] && run[i] != 0) fail("a run off the mask");

@@ -105,6 +105,13 @@ void fill_input(const ridge_input& in, const std::vector<double>& table, int low
   }
   const auto logged = [&](double v) { return std::log(v + in.add); };
   if (in.real != nullptr) {
+    if (!table.empty()) {
+      for (std::ptrdiff_t i = begin; i < end; ++i) {
+        const double v = in.real[i];
+        l[i] = std::isfinite(v) ? table[static_cast<std::size_t>(v - lowest)] : logged(in.level);
+      }
+      return;
+    }
     for (std::ptrdiff_t i = begin; i < end; ++i)
       l[i] = logged(std::isfinite(in.real[i]) ? in.real[i] : in.level);
     return;
@@ -130,18 +137,31 @@ void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, i
   std::vector<double> L(static_cast<std::size_t>(n));
   std::vector<double> table;
   int lowest = 0;
-  if (in.log && in.integer != nullptr && n > 0) {
-    int low = INT_MAX, high = INT_MIN;
-    for (std::ptrdiff_t i = 0; i < n; ++i)
-      if (const int v = in.integer[i]; v != ridge_input::missing) {
-        low = std::min(low, v);
-        high = std::max(high, v);
+  if (in.log && n > 0) {
+    // a narrow range of integers (a photo's grey values, as integers or
+    // as whole doubles) goes through a table of their logarithms: the
+    // same sums and logarithms, once per value instead of once per pixel
+    // and scale
+    bool whole = true;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (std::ptrdiff_t i = 0; i < n && whole; ++i) {
+      double v;
+      if (in.integer != nullptr) {
+        if (in.integer[i] == ridge_input::missing) continue;
+        v = in.integer[i];
+      } else {
+        v = in.real[i];
+        if (!std::isfinite(v)) continue;
+        whole = v == std::floor(v) && std::fabs(v) < 1e9;
       }
-    if (low <= high && static_cast<long long>(high) - low < (1 << 16)) {
-      lowest = low;
-      table.resize(static_cast<std::size_t>(static_cast<long long>(high) - low + 1));
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+    if (whole && low <= high && high - low < (1 << 16)) {
+      lowest = static_cast<int>(low);
+      table.resize(static_cast<std::size_t>(high - low) + 1);
       for (std::size_t k = 0; k < table.size(); ++k)
-        table[k] = std::log(static_cast<double>(static_cast<long long>(low) + static_cast<long long>(k)) + in.add);
+        table[k] = std::log(static_cast<double>(static_cast<long long>(lowest) + static_cast<long long>(k)) + in.add);
     }
   }
   for (int s = 0; s < n_sigmas; ++s) {

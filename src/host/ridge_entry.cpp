@@ -101,14 +101,16 @@ extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edg
 
 // The straight runs through a mask, for the detector's test of joints:
 //
-//   .Call("quarnel_straight_runs", mask, W, n_dir, threads, PACKAGE = "quarnel")
+//   .Call("quarnel_straight_runs", mask, W, n_dir, threads, min_run, PACKAGE = "quarnel")
 //
 // takes a logical vector on a grid of W rows (NA counts as FALSE), the
-// number of directions (1 to 720) and a thread count, and returns a list:
-// the length of the longest straight run through each pixel and the 1-based
-// index of its direction (at angle pi * (index - 1) / n_dir from the rows).
+// number of directions (1 to 720), a thread count and the shortest run that
+// counts (0: every run), and returns a list: the length of the longest
+// straight run through each pixel and the 1-based index of its direction
+// (at angle pi * (index - 1) / n_dir from the rows); 0 and 1 where no run
+// through the pixel is min_run long.
 extern "C" SEXP quarnel_straight_runs(SEXP mask_arg, SEXP w_arg, SEXP n_dir_arg,
-                                      SEXP threads_arg) {
+                                      SEXP threads_arg, SEXP min_run_arg) {
   if (TYPEOF(mask_arg) != LGLSXP) Rf_error("'mask' must be a logical vector");
   if (TYPEOF(w_arg) != INTSXP || XLENGTH(w_arg) != 1 || INTEGER(w_arg)[0] < 1)
     Rf_error("'W' must be a single positive integer");
@@ -125,6 +127,10 @@ extern "C" SEXP quarnel_straight_runs(SEXP mask_arg, SEXP w_arg, SEXP n_dir_arg,
   const int h = static_cast<int>(n / w);
   const int n_dir = INTEGER(n_dir_arg)[0];
   const int threads = INTEGER(threads_arg)[0];
+  if (TYPEOF(min_run_arg) != REALSXP || XLENGTH(min_run_arg) != 1 ||
+      !(REAL(min_run_arg)[0] >= 0) || !std::isfinite(REAL(min_run_arg)[0]))
+    Rf_error("'min_run' must be a single finite number of at least 0");
+  const double min_run = REAL(min_run_arg)[0];
 
   SEXP run = Rf_protect(Rf_allocVector(REALSXP, n));
   SEXP dir = Rf_protect(Rf_allocVector(INTSXP, n));
@@ -137,7 +143,7 @@ extern "C" SEXP quarnel_straight_runs(SEXP mask_arg, SEXP w_arg, SEXP n_dir_arg,
   int* d = INTEGER(dir);
   if (n > 0) {
     behind_barrier([=] {
-      straight_runs(f, w, h, n_dir, r, d, threads);
+      straight_runs(f, w, h, n_dir, min_run, r, d, threads);
       for (R_xlen_t i = 0; i < n; ++i) d[i] += 1;
     });
   }
