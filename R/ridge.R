@@ -62,9 +62,11 @@ ridge_detector <- function(image, settings = detector_settings(),
   rm(values)
   sizes <- detector_sizes(dim(m), settings, pixel_size)
   # the filters take log(m + level * log_offset), the missing values as level
-  ridge <- .Call("quarnel_ridge", m, nrow(m), sizes$sigmas, c(settings$edge, settings$sides),
-                 as.integer(threads), c(level, level * settings$log_offset),
-                 PACKAGE = "quarnel")
+  # the response and the centre lines only (quarnel_ridge also gives the
+  # winning scales and the angles)
+  ridge <- .Call("quarnel_ridge_lines", m, nrow(m), sizes$sigmas,
+                 c(settings$edge, settings$sides), as.integer(threads),
+                 c(level, level * settings$log_offset), PACKAGE = "quarnel")
   response <- ridge$response
   centre <- ridge$centre
   rm(ridge)

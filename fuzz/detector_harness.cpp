@@ -3,7 +3,8 @@
 // the thread count and the directions of the straight runs; the rest are the
 // grey values (one byte each, a few of them made huge).  The ridge response
 // must be a number at every pixel (never NaN) with a scale and an angle in
-// range; the straight runs through its positive pixels must be 0 off them,
+// range, and the same response and centre lines without the scales and
+// angles; the straight runs through its positive pixels must be 0 off them,
 // at least a pixel on them, and no longer than the grid's diagonal; with a
 // shortest run, the same runs where they reach it and 0 elsewhere.  The
 // response in units (cuts from the input) then gives the candidate
@@ -92,6 +93,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   grey_in.real = grey.data();
   ridge_response(grey_in, w, h, sigmas, n_sigmas, edge, sides, response.data(),
                  scale.data(), normal.data(), centre.data(), threads);
+  // without the scales and angles: the same response and centre lines
+  std::vector<double> lines_response(n);
+  std::vector<unsigned char> lines_centre(n);
+  ridge_response(grey_in, w, h, sigmas, n_sigmas, edge, sides, lines_response.data(), nullptr,
+                 nullptr, lines_centre.data(), threads);
+  for (std::size_t i = 0; i < n; ++i)
+    if (!(lines_response[i] == response[i]) || lines_centre[i] != centre[i])
+      fail("the lines-only response or centre differs");
   std::vector<unsigned char> mask(n);
   for (std::size_t i = 0; i < n; ++i) {
     if (std::isnan(response[i])) fail("a response is NaN");

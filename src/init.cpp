@@ -55,6 +55,7 @@ static const R_CallMethodDef call_routines[] = {
     QUARNEL_ROUTINE(quarnel_components),
     QUARNEL_ROUTINE(quarnel_closing),
     QUARNEL_ROUTINE(quarnel_ridge),
+    QUARNEL_ROUTINE(quarnel_ridge_lines),
     QUARNEL_ROUTINE(quarnel_straight_runs),
     QUARNEL_ROUTINE(quarnel_ridge_clusters),
     QUARNEL_ROUTINE(quarnel_ridge_evidence),

@@ -60,6 +60,7 @@ SEXP quarnel_closing(SEXP values, SEXP w, SEXP k);
 // Internal: the default detector's multi-scale dark-line response
 // (host/ridge_entry.cpp).
 SEXP quarnel_ridge(SEXP values, SEXP w, SEXP sigmas, SEXP edge, SEXP threads, SEXP log);
+SEXP quarnel_ridge_lines(SEXP values, SEXP w, SEXP sigmas, SEXP edge, SEXP threads, SEXP log);
 SEXP quarnel_straight_runs(SEXP mask, SEXP w, SEXP n_dir, SEXP threads, SEXP min_run);
 // Internal: the default detector's candidate clusters and its evidence image
 // (host/clusters_entry.cpp).

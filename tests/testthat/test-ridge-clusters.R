@@ -100,3 +100,25 @@ test_that("the evidence image is the same on one thread and on two", {
                PACKAGE = "quarnel")
   expect_identical(one, two)
 })
+
+test_that("the ridge entry's lines-only call gives the same response and centre lines", {
+  set.seed(5)
+  # noise and lines at many angles: every step across a line occurs
+  img <- matrix(round(runif(90 * 110, 90, 140)), 90, 110)
+  for (a in seq(0, pi, length.out = 13)) {
+    t <- seq(-60, 60, by = 0.5)
+    at <- cbind(round(45 + t * sin(a)), round(55 + t * cos(a)))
+    at <- at[at[, 1] >= 1 & at[, 1] <= 90 & at[, 2] >= 1 & at[, 2] <= 110, , drop = FALSE]
+    img[at] <- 60
+  }
+  storage.mode(img) <- "integer"
+  args <- list(img, 90L, c(1, 2, 4), c(0.5, 1), 1L, c(110, 2.2))
+  full <- do.call(.Call, c("quarnel_ridge", args, PACKAGE = "quarnel"))
+  for (threads in 1:2) {
+    args[[5]] <- threads
+    lines <- do.call(.Call, c("quarnel_ridge_lines", args, PACKAGE = "quarnel"))
+    expect_identical(lines, full[c("response", "centre")])
+  }
+  expect_error(.Call("quarnel_ridge_lines", img, 7L, 1, c(0.5, 1), 1L, c(110, 2.2),
+                     PACKAGE = "quarnel"), "multiple")
+})
