@@ -5,13 +5,15 @@
 // must be a number at every pixel (never NaN) with a scale and an angle in
 // range, and the same response and centre lines without the scales and
 // angles; the straight runs through its positive pixels must be 0 off them,
-// at least a pixel on them, and no longer than the grid's diagonal; with a
+// at least a pixel on them, and no longer than sqrt(2) per cell of the
+// grid's longer side; with a
 // shortest run, the same runs where they reach it and 0 elsewhere.  The
 // response in units (cuts from the input) then gives the candidate
 // clusters: every candidate labelled, 8-neighbours alike, numbered in scan
 // order, the sizes summing to the candidates; and the evidence image: kept
 // pixels below the cut, every other one above it, the same on one thread as
 // on several.  Any difference aborts.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -110,7 +112,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     mask[i] = response[i] > 0;
   }
   straight_runs(mask.data(), w, h, n_dir, 0, run.data(), dir.data(), threads);
-  const double diagonal = std::sqrt(static_cast<double>(w) * w + static_cast<double>(h) * h);
+  // a run counts one step per cell, at most the longer side's cells, each
+  // step at most sqrt(2) long (a few cells on a steep line can count more
+  // than the grid's diagonal)
+  const double diagonal = std::max(w, h) * std::sqrt(2.0);
   for (std::size_t i = 0; i < n; ++i) {
     if (!mask[i] && run[i] != 0) fail("a run off the mask");
     if (mask[i] && !(run[i] >= 1 && run[i] <= diagonal + 1e-9)) fail("a run's length");
