@@ -242,26 +242,27 @@ tiled_network_case <- function(seed = 3000) bench_seed(seed, {
 })
 
 # name -> function drawing the case, in the order the bench runs them: the
-# cases of the threads' targets first.
+# quick ones and the cases of the threads' targets first, so that a run cut
+# short by its time leaves out the slow shapes of the searches' table.
 bench_cases <- function() {
   list(
     bars_76x3x200 = bars_case,
     tiles_1200x1200 = tiled_network_case,
+    blob_n1600 = function() blob_case(1600, 1600),
+    blob_n6400 = function() blob_case(6400, 6400),
+    road_480x320 = function() road_case(),
+    disc_n16000 = function() disc_case(16000, 16003),
+    comb_n16000 = function() comb_case(16000, 16006),
     voronoi_n30000 = voronoi_case,
     ring_n16000 = function() thin_ring_case(16000, 16001),
     blob_n64000 = function() blob_case(64000, 64000),
     comb_n64000 = function() comb_case(64000, 64006),
-    blob_n1600 = function() blob_case(1600, 1600),
-    blob_n6400 = function() blob_case(6400, 6400),
-    blob_n25600 = function() blob_case(25600, 25600),
     thin_n10000 = function() thin_case(2400, 420, 10000),
-    road_480x320 = function() road_case(),
+    blob_n25600 = function() blob_case(25600, 25600),
+    spiral_n16000 = function() spiral_case(16000, 16007),
     annulus_n16000 = function() annulus_case(16000, 16002),
-    disc_n16000 = function() disc_case(16000, 16003),
     noisy_disc_b0.5_n16000 = function() noisy_disc_case(16000, 0.5, 16004),
     noisy_disc_b2_n16000 = function() noisy_disc_case(16000, 2, 16005),
-    comb_n16000 = function() comb_case(16000, 16006),
-    spiral_n16000 = function() spiral_case(16000, 16007),
     spiral_n64000 = function() spiral_case(64000, 64007),
     many_4000x3000 = many_clusters_case
   )

@@ -188,7 +188,7 @@ photo_table_rows <- function(name, stages, m, cores, rounds_wanted) {
       widths = cell("widths_s"), network = cell("network_s"),
       searches = if (nrow(whole)) fmt_s(med("searches"), 0) else "-", load = load,
       `search <= read + detection` = search_target, `call <= 10 s on 8` = call_target,
-      `k / 1 (range)` = if (is.null(tr)) "-" else paste(tr$`k / 1`, tr$range),
+      `k / 1 (range)` = if (is.null(tr) || tr$`k / 1` == "-") "-" else paste(tr$`k / 1`, tr$range),
       `no slower` = if (is.null(tr)) "-" else tr$`no slower`,
       efficiency = if (is.null(tr)) "-" else tr$efficiency,
       check.names = FALSE)

@@ -14,7 +14,7 @@
 # QUARNEL_BENCH_PYTHON (the Python with SciPy), QUARNEL_BENCH_PHOTO_THREADS
 # (the photos' thread counts, default "1,4,8,all"), QUARNEL_BENCH_CALL_LIMIT
 # (seconds one timed call may take, default 100; a photo's:
-# QUARNEL_BENCH_PHOTO_CALL_LIMIT, default 150), QUARNEL_BENCH_CASE_BUDGET
+# QUARNEL_BENCH_PHOTO_CALL_LIMIT, default 180), QUARNEL_BENCH_CASE_BUDGET
 # and QUARNEL_BENCH_PHOTO_BUDGET (seconds after which a case or a photo
 # starts no new round, default 120 and 240), QUARNEL_BENCH_MINUTES (the
 # run's length: once it is spent the cases not yet begun are skipped,
@@ -30,7 +30,7 @@ env_number <- function(name, default) {
 runs <- as.integer(env_number("QUARNEL_BENCH_RUNS", 5))
 case_filter <- Sys.getenv("QUARNEL_BENCH_CASES", ".")
 call_limit <- env_number("QUARNEL_BENCH_CALL_LIMIT", 100)
-photo_limit <- env_number("QUARNEL_BENCH_PHOTO_CALL_LIMIT", 150)
+photo_limit <- env_number("QUARNEL_BENCH_PHOTO_CALL_LIMIT", 180)
 case_budget <- env_number("QUARNEL_BENCH_CASE_BUDGET", 120)
 photo_budget <- env_number("QUARNEL_BENCH_PHOTO_BUDGET", 240)
 run_minutes <- env_number("QUARNEL_BENCH_MINUTES", 40)
@@ -200,7 +200,7 @@ peer_time <- function(case, cl) {
   writeBin(as.integer(sources - 1L), src, size = 4, endian = "little")
   out <- system2(python, c(shQuote(file.path(root, "bench", "scipy_dijkstra.py")),
                            shQuote(graph), shQuote(src), if (cl$n <= peer_max) runs else 1),
-                 stdout = TRUE)
+                 stdout = TRUE, timeout = limit_now())
   as.numeric(out[1]) * cl$n / length(sources)
 }
 
