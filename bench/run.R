@@ -254,7 +254,7 @@ run_case <- function(name, case) {
   res <- data.frame(case = name, pixels = length(case$image), clusters = length(sizes),
                     largest = if (length(sizes)) max(sizes) else NA_real_,
                     one_thread_s = med(1L), all_threads_s = med(length(counts)),
-                    runs = sum(!is.na(m$times[, 1L])), over = m$over[1L],
+                    runs = sum(!is.na(m$times[, 1L])), over = m$over[1L], limit = m$limit,
                     peak_rss_mb = rss, searches = searches,
                     complete_searches = sum(sizes), complete_s = NA_real_,
                     complete_sampled = FALSE, complete_all_s = NA_real_,
@@ -284,8 +284,10 @@ run_case <- function(name, case) {
 # A case, a photo or the reader skipped because the run's time is up.
 skipped <- character(0)
 time_is_up <- function(name) {
-  if (minutes_left() > 0) return(FALSE)
-  message("skipped ", name, ": the run's ", run_minutes, " minutes are spent")
+  # a case begun with less than a minute left would only show its limit
+  if (minutes_left() > 1) return(FALSE)
+  message("skipped ", name, ": the run's ", run_minutes, " minutes are spent",
+          if (reserve_minutes > 0) sprintf(" (%.0f of them kept for the photos)", reserve_minutes))
   skipped <<- c(skipped, name)
   TRUE
 }
@@ -301,16 +303,7 @@ reserve_minutes <- min(run_minutes / 2, length(photos) * (photo_budget + photo_l
 cases <- bench_cases()
 cases <- cases[grepl(case_filter, names(cases))]
 load_before <- load_average()
-rows <- list()
-thread_tab <- list()
-for (name in names(cases)) {
-  if (time_is_up(name)) next
-  got <- run_case(name, cases[[name]]())
-  rows[[name]] <- got$row
-  thread_tab[[name]] <- got$threads
-}
-
-# The reader on a 24-bit BMP of the 4000 x 3000 image.
+# The reader on a 24-bit BMP of the 4000 x 3000 image: quick, so first.
 reader_row <- NULL
 if (grepl(case_filter, "reader_4000x3000") && !time_is_up("reader_4000x3000")) {
   message("case reader_4000x3000")
@@ -324,6 +317,15 @@ if (grepl(case_filter, "reader_4000x3000") && !time_is_up("reader_4000x3000")) {
                            runs = t[2], peak_rss_mb = peak_mb())
   unlink(path)
   rm(big)
+}
+
+rows <- list()
+thread_tab <- list()
+for (name in names(cases)) {
+  if (time_is_up(name)) next
+  got <- run_case(name, cases[[name]]())
+  rows[[name]] <- got$row
+  thread_tab[[name]] <- got$threads
 }
 
 # The photos, read from PNG files with every default, stage by stage, on
@@ -367,7 +369,7 @@ if (!is.null(tab)) {
     case = tab$case,
     clusters = fmt(tab$clusters, 0),
     largest = fmt(tab$largest, 0),
-    `1 thread s` = ifelse(tab$over, sprintf("> %.0f", call_limit),
+    `1 thread s` = ifelse(tab$over, sprintf("> %.0f", tab$limit),
                           paste0(fmt(tab$one_thread_s), ifelse(tab$runs < runs, "+", ""))),
     `all s` = fmt(tab$all_threads_s),
     `RSS MB` = fmt(tab$peak_rss_mb, 0),
@@ -399,7 +401,8 @@ header <- c(
                 "%.0f s (a photo: %.0f s) are spent, and + marks fewer rounds; a call stops at %.0f s",
                 "(\"> %.0f\", over budget)."),
           runs, paste(counts[-1], collapse = ", "), case_budget, photo_budget, call_limit, call_limit),
-  if (length(skipped)) sprintf("Not run, the run's %.0f minutes being spent: %s.", run_minutes,
+  if (length(skipped)) sprintf("Not run, the run's %.0f minutes being spent (the shapes leave the photos %.0f of them): %s.",
+                               run_minutes, min(run_minutes / 2, length(photos) * (photo_budget + photo_limit) / 60),
                                paste(skipped, collapse = ", ")))
 search_notes <- c(
   "1 thread s, all s: the whole quarnel() call, medians of the rounds; searches: single-source",
