@@ -327,20 +327,59 @@ pixel_keys <- function(v) {
 }
 
 # The width profile along `line` (x, y pairs) on `cluster` with the bridged
-# pixels (`keys`) left out: NA at them, measured by `method` elsewhere.
+# pixels (`keys`) left out: NA at them, measured by `method` elsewhere.  A
+# network branch runs on the cluster with its pores filled, so it may cross
+# a pore: NA there too, since a chord cannot start outside the cluster.
 unbridged_profile <- function(line, cluster, keys, method) {
-  on_line <- pixel_keys(line) %in% keys
+  at_line <- pixel_keys(line)
+  at_cluster <- pixel_keys(cluster)
+  on_line <- at_line %in% keys | !(at_line %in% at_cluster)
   profile <- rep(NA_real_, length(on_line))
   if (all(on_line)) return(profile)
-  kept <- cluster[rep(!(pixel_keys(cluster) %in% keys), each = 2L)]
-  run <- cumsum(c(TRUE, diff(on_line) != 0))
-  runs <- split(seq_along(on_line), run)
-  runs <- runs[!vapply(runs, function(r) on_line[r[1L]], TRUE)]
+  kept <- as.integer(cluster[rep(!(at_cluster %in% keys), each = 2L)])
+  parts <- fragments_of(kept)
+  part <- parts$label[match(at_line, parts$keys)]
+  runs <- line_runs(line, on_line, part)
   lines <- lapply(runs, function(r) as.integer(line[as.vector(rbind(2L * r - 1L, 2L * r))]))
-  got <- .Call("quarnel_measure_widths", unname(lines), rep(list(as.integer(kept)), length(lines)),
+  own <- lapply(runs, function(r) parts$pixels[[part[r[1L]]]])
+  got <- .Call("quarnel_measure_widths", unname(lines), own,
                match(method, width_methods), PACKAGE = "quarnel")
   for (i in seq_along(runs)) profile[runs[[i]]] <- got$profiles[[i]]
   profile
+}
+
+# The stretches of `line` not to be skipped (`skip` FALSE), each within one
+# fragment (`part`).  A network branch may step over a pixel at a junction;
+# a stretch that would then span more rows or columns than it has pixels is
+# cut at those steps as well.
+line_runs <- function(line, skip, part) {
+  run <- cumsum(c(TRUE, diff(skip) != 0 | diff(part) != 0 & !skip[-1L]))
+  runs <- split(seq_along(skip), run)
+  runs <- runs[!vapply(runs, function(r) skip[r[1L]], TRUE)]
+  at <- pixel_pairs(line)
+  unlist(lapply(runs, function(r) {
+    n <- length(r)
+    if (n < 2L || max(diff(range(at[r, 1L])), diff(range(at[r, 2L]))) < n) return(list(r))
+    jump <- c(FALSE, pmax(abs(diff(at[r, 1L])), abs(diff(at[r, 2L]))) > 1L)
+    unname(split(r, cumsum(jump)))
+  }), recursive = FALSE)
+}
+
+# The 8-connected fragments of a bridged cluster without its bridges, each
+# as x, y pairs; every stretch of a line off the bridges lies in one of them.
+# A width is local to its fragment, and the fragments apart do not make one
+# connected cluster, which the width measures need.
+fragments_of <- function(xy) {
+  at <- pixel_pairs(xy)
+  x0 <- min(at[, 1L]) - 1L
+  y0 <- min(at[, 2L]) - 1L
+  rows <- max(at[, 1L]) - x0
+  cell <- (at[, 1L] - x0) + (at[, 2L] - y0 - 1L) * rows
+  mask <- logical(rows * (max(at[, 2L]) - y0))
+  mask[cell] <- TRUE
+  label <- .Call("quarnel_components", mask, rows, PACKAGE = "quarnel")[cell]
+  list(keys = at[, 1L] + at[, 2L] * 2^20, label = label,
+       pixels = unname(split(xy, rep(label, each = 2L))))
 }
 
 summary_of <- function(w) {

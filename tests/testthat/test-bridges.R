@@ -116,6 +116,22 @@ test_that("bridged pixels count in lengths and in no width", {
                tolerance = 0.05)
 })
 
+test_that("a bridged crack's network may cross its pores", {
+  # a band five pixels wide with a one-pixel pore, which the network's centre
+  # line crosses; one pixel at the band's end stands for a bridge
+  mask <- matrix(FALSE, 9, 40)
+  mask[3:7, 3:38] <- TRUE
+  mask[5, 20] <- FALSE
+  r <- quarnel(mask, quiet = TRUE)
+  attr(r, "bridged") <- list(c(5L, 38L))
+  net <- crack_network(r)
+  pore <- 5 + 20 * 2^20
+  expect_true(any(vapply(attr(net, "pixels"), function(p) pore %in% pixel_keys(p), TRUE)))
+  expect_true(all(is.finite(net$mean_width)))
+  # the crack's own widths never meet the pore: its path stays in the cluster
+  expect_true(is.finite(crack_widths(r)$mean_width))
+})
+
 test_that("plot() draws the bridges, also of one crack", {
   r <- quarnel(bridge_cases[[1]]$image, quiet = TRUE)
   grDevices::pdf(NULL)
