@@ -117,6 +117,11 @@ synthetic photos, by kind:
 }
 Faint cracks on coarse grain keep only part of their length (recall
 0.22), and striations are partly taken for cracks (precision 0.42).
+The same road photos at half and twice their size, through \code{quarnel}
+(the mask resampled by area, lengths divided by the zoom): the number of
+cracks changes by +3 \% and +15 \%, their total length by +8 \% and
++7 \%. After a brightness of 0.6, a gamma of 0.45 or 2.2, or JPEG quality
+30 the mean F1 changes by at most 0.005.
 
 An image without a finite value, with negative values (which
 \code{quarnel} refuses before) or constant gives a threshold that selects
