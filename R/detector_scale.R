@@ -3,7 +3,7 @@
 # should give the same cracks, as many and as long once the lengths are
 # divided by the zoom.
 #
-# The scale unit follows the image all the way down.  The filters cannot:
+# The scale unit follows the image down to half a pixel.  The filters cannot:
 # below one pixel a Gaussian's second derivative sees the pixel grid, not
 # the line, so their unit stops where the narrowest filter is
 # settings$finest pixels wide.  Held there, on a small photo, they reach
@@ -13,12 +13,19 @@
 # straight run of a joint) then follow the filters a part of the way,
 # settings$length_follow on a log scale (0: the unit only, 1: the filters).
 
-# One unit in pixels: the shorter side over settings$unit_side, or
-# settings$unit_mm over the pixel size (never below half a pixel; at most
-# a thousand).
+# One unit in pixels: settings$unit_mm over the pixel size (never below
+# half a pixel, at most a thousand), or the shorter side over
+# settings$unit_side.  That follows a photo down to half the unit side; a
+# picture smaller still is no whole scene to be searched at a finer scale
+# but a crop or a thumbnail, and there the unit comes back up, to one pixel
+# at a quarter of the unit side and below (a unit of a quarter pixel would
+# make the shortest cluster a few pixels, which a pair of specks of grain
+# reach).
 detector_unit <- function(dims, settings, pixel_size = NULL) {
   if (!is.null(pixel_size)) return(min(1000, max(0.5, settings$unit_mm / pixel_size)))
-  min(dims) / settings$unit_side
+  unit <- min(dims) / settings$unit_side
+  if (unit >= 0.5) return(unit)
+  min(1, 0.5 + 2 * (0.5 - unit))
 }
 
 # The filters' unit: the scale unit, or more where the narrowest filter

@@ -120,8 +120,9 @@ detector_settings <- function(sigmas = c(1, 2, 4), low = 1.25, high = 4, min_len
        length_follow = length_follow)
 
 # Every size the detector uses, from the image: one unit is the shorter side
-# over settings$unit_side pixels, or, with a pixel size (in mm, the tables'
-# unit), settings$unit_mm over it (never below half a pixel): a photo taken
+# over settings$unit_side pixels (R/detector_scale.R: what a thumbnail gets),
+# or, with a pixel size (in mm, the tables' unit), settings$unit_mm over it
+# (never below half a pixel): a photo taken
 # closer gets wider filters, whatever its pixel count.  Lengths follow the
 # unit; the filters follow it down to settings$finest pixels and no further
 # (detector_filter_unit()).

@@ -49,7 +49,9 @@ real road photos with drawn cracks and on synthetic photos:
   \item Every size follows from the image: one unit is the shorter side
     over 320 pixels, so the same scene at half or twice the size gives the
     same cracks; with \code{pixel_size} one unit is 1 mm on the surface
-    (never less than half a pixel). The filters follow the unit down to
+    (never less than half a pixel). A picture below 160 pixels on its
+    shorter side is taken for a crop or a thumbnail: there the unit comes
+    back up, to one pixel at 80 pixels and below. The filters follow the unit down to
     one pixel for the narrowest scale and no further (a Gaussian narrower
     than a pixel sees only the pixel); where they are held there, so wider
     than the unit asks for by a factor \emph{f}, the lengths below (the

@@ -67,10 +67,10 @@ test_that("a drawn photo at half, once and twice the size gives the same cracks"
 
 test_that("the detector's unit follows the image down, its filters stop at a pixel", {
   st <- quarnel:::detector_settings()
-  sides <- c(80, 160, 320, 640)
+  sides <- c(140, 160, 320, 640)
   sizes <- lapply(sides, function(n) quarnel:::detector_sizes(c(n, 1.25 * n), st))
   field <- function(name) lapply(sizes, `[[`, name)
-  expect_equal(unlist(field("scale")), sides / 320)
+  expect_equal(unlist(field("scale")), c(0.625, sides[-1] / 320))
   for (s in sizes) expect_gte(min(s$sigmas), st$finest)
   # from one unit per pixel up every size follows the unit alike
   ratio <- function(name, i, j) sizes[[i]][[name]] / sizes[[j]][[name]]
@@ -83,9 +83,14 @@ test_that("the detector's unit follows the image down, its filters stop at a pix
     expect_equal(sizes[[i]]$sigmas, sizes[[3]]$sigmas)
     for (name in c("min_length", "straight")) {
       r <- ratio(name, i, 3)
-      expect_true(r > sides[i] / 320 && r < 1, info = paste(name, sides[i]))
+      expect_true(r > sizes[[i]]$scale && r < 1, info = paste(name, sides[i]))
     }
   }
+  # the unit stops at half a pixel; a thumbnail below half the unit side
+  # comes back up to one pixel (from a quarter of the unit side down)
+  thumbs <- vapply(c(40, 80, 120, 150), function(n)
+    quarnel:::detector_sizes(c(n, n), st)$scale, 0)
+  expect_equal(thumbs, c(1, 1, 0.75, 0.5625))
   # a pixel size gives the same sizes as the pixel count of the same unit
   by_mm <- quarnel:::detector_sizes(c(900, 900), st, pixel_size = 2)
   expect_equal(by_mm, sizes[[2]])
