@@ -107,27 +107,35 @@ spread_sample <- function(v, n = 2e5) {
 # synthetic ones (bench/detector.R): the scales as multiples of the image's
 # scale unit, the two cuts in MADs of the response, the shortest extent of a
 # kept cluster in units, the largest area over squared extent, and the log
-# offset as a share of the median grey value.
-detector_settings <- function(sigmas = c(1, 2, 4), low = 1.25, high = 4, min_length = 25,
+# offset as a share of the median grey value.  `finest` is the narrowest
+# filter in pixels (a Gaussian narrower than a pixel samples nothing but
+# the pixel itself), and `length_follow` how far the shortest extent follows
+# the filters when they are held at that floor (R/detector_scale.R).
+detector_settings <- function(sigmas = c(1, 2, 4), low = 1.25, high = 4, min_length = 28,
                               compact = 0.15, log_offset = 0.02, unit_side = 320, unit_mm = 1,
                               edge = 0.5, sides = 1, straight = 60, joint_share = 0.6,
-                              depth = 0.02)
+                              depth = 0.02, finest = 1, length_follow = 0.25)
   list(edge = edge, sides = sides, sigmas = sigmas, low = low, high = high,
        min_length = min_length, compact = compact, log_offset = log_offset,
        unit_side = unit_side, unit_mm = unit_mm, straight = straight,
-       joint_share = joint_share, depth = depth)
+       joint_share = joint_share, depth = depth, finest = finest,
+       length_follow = length_follow)
 
 # Every size the detector uses, from the image: one unit is the shorter side
-# over settings$unit_side pixels (never below one pixel), or, with a pixel
-# size (in mm, the tables' unit), settings$unit_mm over it (never below half
-# a pixel): a photo taken closer gets wider filters, whatever its pixel count.
+# over settings$unit_side pixels (R/detector_scale.R: what a thumbnail gets),
+# or, with a pixel size (in mm, the tables' unit), settings$unit_mm over it
+# (never below half a pixel): a photo taken
+# closer gets wider filters, whatever its pixel count.  Lengths follow the
+# unit; the filters follow it down to settings$finest pixels and no further
+# (detector_filter_unit()).
 detector_sizes <- function(dims, settings, pixel_size = NULL) {
-  scale <- if (is.null(pixel_size)) max(1, min(dims) / settings$unit_side)
-           else min(1000, max(0.5, settings$unit_mm / pixel_size))
-  list(scale = scale, sigmas = settings$sigmas * scale,
-       min_length = settings$min_length * scale, straight = settings$straight * scale,
-       joint_gap = 2 * max(settings$sigmas) * scale, joint_share = settings$joint_share,
-       joint_reach = max(settings$sigmas) * scale)
+  scale <- detector_unit(dims, settings, pixel_size)
+  filter <- detector_filter_unit(scale, settings)
+  list(scale = scale, filter_scale = filter, sigmas = settings$sigmas * filter,
+       min_length = detector_length(settings$min_length, scale, filter, settings),
+       straight = detector_length(settings$straight, scale, filter, settings),
+       joint_gap = 2 * max(settings$sigmas) * filter, joint_share = settings$joint_share,
+       joint_reach = max(settings$sigmas) * filter)
 }
 
 # The candidate clusters above the low cut, kept when they reach the strict

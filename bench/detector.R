@@ -6,6 +6,7 @@
 #   Rscript bench/detector.R              # the table
 #   Rscript bench/detector.R --tune       # also a search of settings on the odd half
 #   Rscript bench/detector.R --robust     # also the even half after brightness, gamma, JPEG 30
+#                                         # through quarnel()
 #   Rscript bench/detector.R --scale      # also the even half at 0.5x, 1x, 2x through quarnel()
 #   Rscript bench/detector.R --speed      # also the seconds per megapixel, one thread and all
 #
@@ -176,10 +177,19 @@ if ("--robust" %in% args && length(road)) {
   changes <- list(none = identity, brightness_0.6 = function(m) round(m * 0.6),
                   gamma_0.45 = function(m) round(255 * (m / 255)^0.45),
                   gamma_2.2 = function(m) round(255 * (m / 255)^2.2), jpeg_30 = jpeg30)
+  # through the whole default call, bridges included, as a user gets it
+  default_call <- function(m) {
+    r <- quarnel(m, quiet = TRUE)
+    reported(attr(r, "image"), attr(r, "params")$threshold)
+  }
   f1 <- vapply(changes, function(change)
-    mean(vapply(even, function(p) score(detect(change(p$image)), p$mask)[["f1"]], 0)), 0)
-  cat("\neven half after each change: mean F1 (change from none)\n")
-  print(data.frame(change = names(f1), F1 = round(f1, 3), delta = round(f1 - f1[["none"]], 3)),
+    mean(vapply(even, function(p) score(default_call(change(p$image)), p$mask)[["f1"]], 0)), 0)
+  limit <- c(none = 0, brightness_0.6 = 0.03, gamma_0.45 = 0.03, gamma_2.2 = 0.03, jpeg_30 = 0.05)
+  cat("\neven half after each change, every default through quarnel(): mean F1 ",
+      "(change from none; targets 0.03, 0.05 for JPEG 30)\n", sep = "")
+  delta <- f1 - f1[["none"]]
+  print(data.frame(change = names(f1), F1 = round(f1, 3), delta = round(delta, 3),
+                   target = ifelse(abs(delta) <= limit[names(f1)] + 1e-12, "met", "missed")),
         row.names = FALSE)
 }
 
@@ -228,6 +238,8 @@ if ("--scale" %in% args && length(road)) {
                     seconds = vapply(got, function(g) sum(g[, "seconds"]), 0))
   tab$cracks_vs_1x <- tab$cracks / tab$cracks[tab$scale == "1"] - 1
   tab$length_vs_1x <- tab$length / tab$length[tab$scale == "1"] - 1
+  tab$target <- ifelse(abs(tab$cracks_vs_1x) <= 0.10 & abs(tab$length_vs_1x) <= 0.05,
+                       "met", "missed")
   cat(sprintf(paste0("\nthe even half at three sizes (targets: cracks within 10 %%, ",
                      "length within 5 %%; load average %s)\n"), load_average()))
   print(format(tab, digits = 3), row.names = FALSE)

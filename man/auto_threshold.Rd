@@ -47,9 +47,17 @@ real road photos with drawn cracks and on synthetic photos:
     stain or the edge of a shadow or a bright band scores nothing. The
     response is the largest score over the scales 1, 2 and 4 units.
   \item Every size follows from the image: one unit is the shorter side
-    over 320 pixels (never less than one pixel), so the same scene at
-    twice the size gives the same cracks; with \code{pixel_size} one unit
-    is 1 mm on the surface.
+    over 320 pixels, so the same scene at half or twice the size gives the
+    same cracks; with \code{pixel_size} one unit is 1 mm on the surface
+    (never less than half a pixel). A picture below 160 pixels on its
+    shorter side is taken for a crop or a thumbnail: there the unit comes
+    back up, to one pixel at 80 pixels and below. The filters follow the unit down to
+    one pixel for the narrowest scale and no further (a Gaussian narrower
+    than a pixel sees only the pixel); where they are held there, so wider
+    than the unit asks for by a factor \emph{f}, the lengths below (the
+    shortest cluster, the shortest joint run) are \emph{f}^0.25 times
+    longer than their units give, since the grain the wider filters pick
+    up comes in longer clusters.
   \item Hysteresis in robust units of the response (its median and MAD over
     the image): pixels above 1.25 MADs are candidates, and an 8-connected
     cluster of them is kept only when one of its pixels is above 4 MADs and
@@ -65,12 +73,13 @@ real road photos with drawn cracks and on synthetic photos:
     (a small turn, no offset between them) count once, and lines that come
     as a family of at least three, each parallel (at an offset of more
     than 8 units) or square to another, are joints: a wall's courses, a
-    formwork's grid, a tiling. Every candidate within 4 units of a joint's
-    line is dropped, and so is a kept cluster that is a straight bar
+    formwork's grid, a tiling (the offset and the reach below are in the
+    filters' units: a line's response is as wide as they are). Every
+    candidate within 4 units of a joint's line is dropped, and so is a kept cluster that is a straight bar
     (spread across its axis at most 0.4 times its width) along a joint
     direction or square to it: the short perpends between two courses. A
     single straight crack, or two, is never a family.
-  \item Shape: a kept cluster must extend at least 25 units (the diagonal
+  \item Shape: a kept cluster must extend at least 28 units (the diagonal
     of its bounding box), and be thin, its pixel count at most 0.15 times
     the squared diagonal.
 }
@@ -87,29 +96,34 @@ Measured (bench/detector.R; F1 with a tolerance of the 5 x 5 square,
 photo by photo, averaged; in brackets the Frangi filter of scikit-image
 with hysteresis at the 95th and 99th percentiles, on the same photos): on
 the even-numbered real road photos, which took no part in the tuning, mean
-F1 0.83 with precision 0.80 and recall 0.88 (0.74, precision 0.68). On
+F1 0.84 with precision 0.82 and recall 0.88 (0.74, precision 0.68). On
 synthetic photos, by kind:
 \tabular{lll}{
   kind \tab F1 \tab Frangi \cr
   road, thin cracks \tab 0.92 \tab 0.75 \cr
-  road, straight cracks \tab 0.91 \tab 0.73 \cr
+  road, straight cracks \tab 0.90 \tab 0.73 \cr
   road, wide cracks \tab 0.99 \tab 0.96 \cr
   road, branching \tab 0.86 \tab 0.79 \cr
   road, network \tab 0.98 \tab 0.85 \cr
-  road, faint cracks \tab 0.34 \tab 0.31 \cr
+  road, faint cracks \tab 0.310 \tab 0.306 \cr
   road, stains \tab 0.93 \tab 0.69 \cr
-  road, uneven light \tab 0.97 \tab 0.86 \cr
+  road, uneven light \tab 0.96 \tab 0.86 \cr
   road, hard shadow \tab 0.96 \tab 0.55 \cr
-  asphalt, concrete, tyre marks, lane markings (19 photos) \tab 0.76 \tab 0.57 \cr
+  asphalt, concrete, tyre marks, lane markings (19 photos) \tab 0.75 \tab 0.57 \cr
   masonry with mortar joints \tab 0.55 \tab 0.23 \cr
   concrete with formwork joints \tab 0.84 \tab 0.38 \cr
-  brushed concrete, striations \tab 0.56 \tab 0.55 \cr
+  brushed concrete, striations \tab 0.58 \tab 0.55 \cr
   smooth asphalt, JPEG quality 30 \tab 1.00 \tab 0.72 \cr
   a dark photo \tab 1.00 \tab 0.77 \cr
   a large photo (1440 x 960) \tab 0.84 \tab 0.82 \cr
 }
 Faint cracks on coarse grain keep only part of their length (recall
-0.24), and striations are partly taken for cracks (precision 0.39).
+0.22), and striations are partly taken for cracks (precision 0.42).
+The same road photos at half and twice their size, through \code{quarnel}
+(the mask resampled by area, lengths divided by the zoom): the number of
+cracks changes by +3 \% and +15 \%, their total length by +8 \% and
++7 \%. After a brightness of 0.6, a gamma of 0.45 or 2.2, or JPEG quality
+30 the mean F1 changes by at most 0.005.
 
 An image without a finite value, with negative values (which
 \code{quarnel} refuses before) or constant gives a threshold that selects

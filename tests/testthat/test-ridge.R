@@ -65,6 +65,37 @@ test_that("a drawn photo at half, once and twice the size gives the same cracks"
   if (length(got) == 3L) expect_equal(got[[3]][["scale"]] / got[[2]][["scale"]], 2)
 })
 
+test_that("the detector's unit follows the image down, its filters stop at a pixel", {
+  st <- quarnel:::detector_settings()
+  sides <- c(140, 160, 320, 640)
+  sizes <- lapply(sides, function(n) quarnel:::detector_sizes(c(n, 1.25 * n), st))
+  field <- function(name) lapply(sizes, `[[`, name)
+  expect_equal(unlist(field("scale")), c(0.625, sides[-1] / 320))
+  for (s in sizes) expect_gte(min(s$sigmas), st$finest)
+  # from one unit per pixel up every size follows the unit alike
+  ratio <- function(name, i, j) sizes[[i]][[name]] / sizes[[j]][[name]]
+  for (name in c("sigmas", "min_length", "straight", "joint_gap", "joint_reach"))
+    expect_equal(ratio(name, 4, 3), rep(2, length(sizes[[3]][[name]])), info = name)
+  # below it the filters are held at a pixel, and the lengths follow the
+  # unit only part of the way down: shorter than at one unit, longer than
+  # the unit alone would make them
+  for (i in 1:2) {
+    expect_equal(sizes[[i]]$sigmas, sizes[[3]]$sigmas)
+    for (name in c("min_length", "straight")) {
+      r <- ratio(name, i, 3)
+      expect_true(r > sizes[[i]]$scale && r < 1, info = paste(name, sides[i]))
+    }
+  }
+  # the unit stops at half a pixel; a thumbnail below half the unit side
+  # comes back up to one pixel (from a quarter of the unit side down)
+  thumbs <- vapply(c(40, 80, 120, 150), function(n)
+    quarnel:::detector_sizes(c(n, n), st)$scale, 0)
+  expect_equal(thumbs, c(1, 1, 0.75, 0.5625))
+  # a pixel size gives the same sizes as the pixel count of the same unit
+  by_mm <- quarnel:::detector_sizes(c(900, 900), st, pixel_size = 2)
+  expect_equal(by_mm, sizes[[2]])
+})
+
 test_that("the detector's record says what it did and the evidence reruns the result", {
   r <- quarnel(zoomed_photo(0.5), quiet = TRUE, keep.image = TRUE)
   d <- attr(r, "detector")
@@ -166,9 +197,14 @@ test_that("with a pixel size the detector's sizes follow it, not the pixel count
     expect_equal(got[[i]][["cracks"]], 2, info = zooms[i])
     expect_equal(got[[i]][["scale"]], zooms[i], info = zooms[i])
     expect_equal(got[[i]][["pixel_size"]], 1 / zooms[i])
-    expect_equal(got[[i]][["straight"]], got[[1]][["straight"]])
     expect_equal(got[[i]][["length"]], got[[2]][["length"]], tolerance = 0.05)
   }
+  # the shortest joint run is as many units from one unit per pixel up;
+  # at half a pixel per unit the filters are held at a pixel and it is
+  # longer in units, shorter in pixels
+  straight <- vapply(got, `[[`, 0, "straight")
+  expect_equal(straight[zooms >= 1], rep(straight[[2]], sum(zooms >= 1)))
+  expect_true(straight[[1]] > straight[[2]] && straight[[1]] * 0.5 < straight[[2]])
   for (bad in list(0, -1, NA, "1", c(1, 2)))
     expect_error(quarnel(zoomed_photo(0.5), quiet = TRUE, pixel_size = bad), "pixel_size")
   expect_error(auto_threshold(zoomed_photo(0.5), pixel_size = 0), "pixel_size")
