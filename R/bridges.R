@@ -51,7 +51,9 @@ bridge_fragments <- function(image, threshold, photo = image, scale = 1,
   if (length(at) < 2L) return(none)
   x <- (at - 1L) %% rows + 1L
   y <- (at - 1L) %/% rows + 1L
-  ends <- fragment_ends(labels, at, rows)
+  # (given the crack pixels' labels, not the grid: a grid seen by the
+  # closures there would count as shared, and be copied when bridged)
+  ends <- fragment_ends(labels[at], at, rows)
   if (is.null(ends)) return(none)
   width <- tapply(ends$width, ends$label, `[`, 1L)
   widths <- numeric(max(labels[at]))
@@ -82,6 +84,9 @@ bridge_fragments <- function(image, threshold, photo = image, scale = 1,
     box[3L] <- min(box[3L], rows)
     box[4L] <- min(box[4L], ncol(image))
     xy <- bridge_search(image, level, labels, group, c(a$x, a$y, b$x, b$y), box)
+    # a wide box leaves some grids of its size behind: collected before the
+    # next one, they never pile up on a large photo
+    if (prod(box[3:4] - box[1:2] + 1) >= 2^16) collect_garbage(length(labels), full = FALSE)
     if (is.null(xy)) next
     at <- xy[, 1L] + (xy[, 2L] - 1L) * rows
     gap <- labels[at] == 0L
@@ -195,12 +200,12 @@ local_minimum <- function(m) {
   out
 }
 
-# Every fragment's ends: the end points of its skeleton (a fragment of one
+# Every fragment's ends (from the labels `lab` of the crack pixels at the
+# linear indices `at`): the end points of its skeleton (a fragment of one
 # skeleton pixel is an end without a direction), each with the fragment's
 # label, its width (pixels over skeleton pixels) and the unit direction in
 # which the fragment runs out there (NA when too short to tell).
-fragment_ends <- function(labels, at, rows) {
-  lab <- labels[at]
+fragment_ends <- function(lab, at, rows) {
   o <- order(lab)
   size <- tabulate(lab)
   # the fragments' pixels as x, y pairs, fragment after fragment: each
@@ -216,10 +221,12 @@ fragment_ends <- function(labels, at, rows) {
     s <- pixel_pairs(skeletons[[k]])
     pixels <- pixel_pairs(clusters[[k]])
     if (!nrow(s)) s <- pixels[1L, , drop = FALSE]
+    # a large fragment's vectors go before the next one's are made
+    if (size[k] >= 2^16) on.exit(invisible(gc(full = FALSE)))
     skeleton_ends(s, pixels, k, size[k] / nrow(s))
   })
   rm(clusters, skeletons)
-  collect_garbage(length(labels))
+  if (length(at) >= 2^18) invisible(gc())
   out <- out[lengths(out) > 0L]
   if (!length(out)) return(NULL)
   # one data frame for all, its columns joined (a frame per fragment would
