@@ -6,7 +6,7 @@
 quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, minSize = 20,
                           max_cluster = Inf, pixel_size = NULL, cores = 1L, cl = NULL,
                           threads = quarnel_threads(), unit = NULL, keep = FALSE,
-                          columns = NULL, use_future = NULL) {
+                          columns = NULL, use_future = NULL, bridge = TRUE) {
   # an empty name is no file at all: refused here, not by the reader inside
   # the batch, whose argument error would end the batch at that file
   if (!is.character(files) || anyNA(files) || !all(nzchar(files)))
@@ -15,7 +15,12 @@ quarnel_files <- function(files, threshold = "auto", alpha = 0.01, beta = 0.1, m
   settings <- check_params(threshold, alpha, beta, minSize)
   settings$max_cluster <- check_limit(max_cluster, "max_cluster")
   settings$unit <- table_unit(unit, !is.null(pixel_size))
-  settings$pixel_size <- check_positive(pixel_size, "pixel_size", or_null = TRUE) %||% 1
+  pixel_size <- check_positive(pixel_size, "pixel_size", or_null = TRUE)
+  # a pixel size in millimetres also sets the detector's unit, as in quarnel()
+  settings$detector_mm <- !is.null(pixel_size) && identical(settings$unit, "mm")
+  settings$pixel_size <- pixel_size %||% 1
+  check_flag(bridge, "bridge")
+  settings$bridge <- bridge
   cores <- check_whole(cores, "cores", lower = 1)
   check_flag(keep, "keep")
   settings$keep <- keep
@@ -75,7 +80,8 @@ batch_one <- function(file, settings) {
       r <- quarnel(image, threshold = settings$threshold, alpha = settings$alpha,
                    beta = settings$beta, minSize = settings$minSize,
                    max_cluster = settings$max_cluster, quiet = TRUE,
-                   threads = settings$threads)
+                   threads = settings$threads, bridge = settings$bridge %||% TRUE,
+                   pixel_size = if (isTRUE(settings$detector_mm)) settings$pixel_size)
       census <- attr(r, "census")
       threshold <- attr(r, "params")$threshold
       rows <- with_table_columns(batch_rows(r, settings$pixel_size), r, settings)

@@ -12,7 +12,7 @@ tables of several batches into one.
 quarnel_files(files, threshold = "auto", alpha = 0.01, beta = 0.1,
               minSize = 20, max_cluster = Inf, pixel_size = NULL, cores = 1L,
               cl = NULL, threads = quarnel_threads(), unit = NULL, keep = FALSE,
-              columns = NULL, use_future = NULL)
+              columns = NULL, use_future = NULL, bridge = TRUE)
 
 rbind_batches(...)
 }
@@ -26,7 +26,10 @@ rbind_batches(...)
     worker with the settings, not with each file).}
   \item{pixel_size}{\code{NULL}, or the size of a pixel in a unit of one's
     own (a single positive number): the lengths and widths of the crack
-    table are then in that unit, their values in pixels beside them.}
+    table are then in that unit, their values in pixels beside them. A
+    pixel size in millimetres (\code{unit} \code{NULL} or \code{"mm"})
+    also sets the automatic threshold's sizes, as \code{pixel_size} does
+    in \code{\link{quarnel}}.}
   \item{unit}{the name of the unit of \code{pixel_size}, the table's
     attribute \code{"unit"}; \code{NULL} is \code{"px"} without a
     \code{pixel_size} and \code{"mm"} with one.}
@@ -54,6 +57,9 @@ rbind_batches(...)
     \code{"junctions"}, \code{"smooth_length"}; in the
     unit of \code{pixel_size} when one is given, as \code{crack_table} gives
     them.}
+  \item{bridge}{\code{TRUE} (the default) or \code{FALSE}: whether the
+    automatic threshold's crack fragments are bridged, as in
+    \code{\link{quarnel}}.}
   \item{use_future}{\code{NULL} (the default) runs the batch on the
     \pkg{future} plan the session has set (\code{future::plan(multisession)},
     a cluster, \pkg{future.batchtools} on a scheduler) when that plan is not

@@ -54,6 +54,27 @@ test_that("each file gets its own automatic threshold by default", {
   expect_identical(cracks_only(tab), sequential_table(paths))
 })
 
+test_that("a pixel size in millimetres and the bridge switch reach each file's detector", {
+  dir <- tempfile("batch")
+  dir.create(dir)
+  on.exit(unlink(dir, recursive = TRUE))
+  # a dark line across grain, cut twice by grain barely darker than the surface
+  g <- with_seed(1L, matrix(120L + as.integer(round(stats::rnorm(80 * 150, 0, 4))), 80, 150))
+  g[50:51, 10:140] <- 60L
+  for (gap in list(40:49, 90:99)) g[50:51, gap] <- 114L + as.integer(round(stats::rnorm(20, 0, 4)))
+  path <- file.path(dir, "gapped.bmp")
+  write_grey_bmp(path, g)
+  lengths_of <- function(...) as.data.frame(iface_quiet(quarnel(path, ...)))$length
+  cases <- list(list(pixel_size = 0.05), list(pixel_size = 0.5), list(bridge = FALSE))
+  for (args in cases) {
+    tab <- do.call(quarnel_files, c(list(path), args))
+    expect_identical(tab$length_px, do.call(lengths_of, args), label = names(args))
+    expect_false(identical(tab$length_px, lengths_of()), label = names(args))
+  }
+  # in another unit the detector keeps its own sizes
+  expect_identical(quarnel_files(path, pixel_size = 0.05, unit = "in")$length_px, lengths_of())
+})
+
 test_that("a pixel size adds the length and the widths in its unit", {
   dir <- tempfile("batch")
   dir.create(dir)
