@@ -62,9 +62,11 @@ ridge_detector <- function(image, settings = detector_settings(),
   rm(values)
   sizes <- detector_sizes(dim(m), settings, pixel_size)
   # the filters take log(m + level * log_offset), the missing values as level
-  ridge <- .Call("quarnel_ridge", m, nrow(m), sizes$sigmas, c(settings$edge, settings$sides),
-                 as.integer(threads), c(level, level * settings$log_offset),
-                 PACKAGE = "quarnel")
+  # the response and the centre lines only (quarnel_ridge also gives the
+  # winning scales and the angles)
+  ridge <- .Call("quarnel_ridge_lines", m, nrow(m), sizes$sigmas,
+                 c(settings$edge, settings$sides), as.integer(threads),
+                 c(level, level * settings$log_offset), PACKAGE = "quarnel")
   response <- ridge$response
   centre <- ridge$centre
   rm(ridge)
@@ -77,7 +79,7 @@ ridge_detector <- function(image, settings = detector_settings(),
   kept <- ridge_clusters(units, centre, spread, settings, sizes, threads)
   rm(centre)
   collect_garbage(length(units))
-  evidence <- evidence_image(units, kept, settings, level)
+  evidence <- evidence_image(units, kept, settings, level, threads)
   if (!whole) evidence$image[!finite] <- NA_real_
   summary <- sprintf(paste0("ridge response at scales %s px, hysteresis %g/%g MAD, ",
                             "clusters at least %.3g px long, %d joint lines out"),
@@ -129,35 +131,29 @@ detector_sizes <- function(dims, settings, pixel_size = NULL) {
 }
 
 # The candidate clusters above the low cut, kept when they reach the strict
-# cut, are long enough and thin.
+# cut, are long enough and thin (native: quarnel_ridge_clusters), and do not
+# run along a family of joints.
 ridge_clusters <- function(units, centre, spread, settings, sizes, threads = 1L) {
-  weak <- units > settings$low
   rows <- nrow(units)
-  if (!any(weak)) return(list(mask = weak, size_kept = integer(), joints = 0L))
+  weak <- units > settings$low
+  if (!any(weak)) return(list(labels = NULL, good = logical(), size_kept = integer(),
+                              joints = 0L))
   joints <- joint_pixels(weak & centre, sizes, threads)
-  if (joints$lines > 0L) weak[on_joint_lines(weak, joints, sizes$joint_reach)] <- FALSE
-  if (!any(weak)) return(list(mask = weak, size_kept = integer(), joints = joints$lines))
-  labels <- .Call("quarnel_components", weak, rows, PACKAGE = "quarnel")
-  at <- which(weak)
-  lab <- labels[at]
-  n <- max(lab)
-  strong <- logical(n)
-  # strong: above the strict cut in MADs, and a response of at least
-  # settings$depth (about a line's depth on the log scale): on
-  # a very smooth surface, JPEG-smoothed, the MAD is tiny and its grain alone
-  # passes the cut in MADs
-  raw <- units[at] * spread$scale + spread$centre
-  strong[unique(lab[units[at] > settings$high & raw > settings$depth])] <- TRUE
-  x <- (at - 1L) %% rows
-  y <- (at - 1L) %/% rows
-  size <- tabulate(lab, n)
-  extent <- sqrt((group_range(x, lab, n) + 1)^2 + (group_range(y, lab, n) + 1)^2)
-  good <- strong & extent >= sizes$min_length & size / extent^2 <= settings$compact
-  if (length(joints$angles)) good <- good & !along_joints(x, y, lab, size, joints$angles)
-  mask <- logical(length(units))
-  mask[at[good[lab]]] <- TRUE
-  dim(mask) <- dim(units)
-  list(mask = mask, size_kept = size[good], joints = joints$lines)
+  exclude <- if (joints$lines > 0L) on_joint_lines(weak, joints, sizes$joint_reach)
+  rm(weak)
+  cuts <- c(settings$low, settings$high, settings$depth, spread$centre, spread$scale,
+            sizes$min_length, settings$compact)
+  found <- .Call("quarnel_ridge_clusters", units, rows, cuts, exclude, PACKAGE = "quarnel")
+  rm(exclude)
+  good <- found$good
+  if (length(joints$angles) && length(good)) {
+    at <- which(found$labels > 0L)
+    lab <- found$labels[at]
+    good <- good & !along_joints((at - 1L) %% rows, (at - 1L) %/% rows, lab, found$size,
+                                 joints$angles)
+  }
+  list(labels = found$labels, good = good, size_kept = found$size[good],
+       joints = joints$lines)
 }
 
 # Joints: straight runs of candidates at least sizes$straight long that
@@ -177,8 +173,9 @@ joint_pixels <- function(centre, sizes, threads) {
   len <- sizes$straight / f
   gap <- sizes$joint_gap / f
   n_dir <- as.integer(min(720, max(8, ceiling(pi * len / 2))))
+  # only the runs of len or more count below: the shorter ones are not kept
   runs <- .Call("quarnel_straight_runs", weak, rows, n_dir, as.integer(threads),
-                PACKAGE = "quarnel")
+                as.double(len), PACKAGE = "quarnel")
   at <- which(runs$run >= len & blocks)
   if (!length(at)) return(none)
   d <- runs$dir[at]
@@ -334,28 +331,13 @@ dilate_square <- function(mask, r) {
 # the median grey value on the plain surface, darker the stronger the
 # response, level / (1 + units); the threshold is the value of the low cut,
 # and rejected candidates are lifted to the surface's level (the picture
-# then shows only what was kept as dark; no step of a kept cluster touches them).
-evidence_image <- function(units, kept, settings, level) {
+# then shows only what was kept as dark; no step of a kept cluster touches
+# them).  Native, per pixel (quarnel_ridge_evidence).
+evidence_image <- function(units, kept, settings, level, threads = 1L) {
   cut <- level / (1 + settings$low)
-  margin <- threshold_margin(cut)
-  # a few columns at a time, so that the working copies stay small beside
-  # the units and the image (every step is per pixel); each block's are
-  # collected before the next, or a large photo's would pile up
-  image <- matrix(0, nrow(units), ncol(units))
-  for (j in column_blocks(units)) {
-    e <- level / (1 + pmax(units[, j], 0))
-    mask <- kept$mask[, j]
-    e[e < cut + margin & !mask] <- level
-    image[, j] <- lift_rejected(e, mask, cut)
-    collect_garbage(length(units), full = FALSE)
-  }
+  labels <- if (is.null(kept$labels)) integer(length(units)) else kept$labels
+  image <- .Call("quarnel_ridge_evidence", units, labels, kept$good,
+                 c(level, settings$low), as.integer(threads), PACKAGE = "quarnel")
+  dim(image) <- dim(units)
   list(image = image, threshold = cut)
-}
-
-# The columns of a matrix in blocks of about 2^20 values.
-column_blocks <- function(m) {
-  cols <- ncol(m)
-  if (cols == 0L) return(list())
-  step <- max(1L, (2^20) %/% max(nrow(m), 1L))
-  lapply(seq(1L, cols, by = step), function(from) from:min(cols, from + step - 1L))
 }

@@ -7,7 +7,7 @@
 #   Rscript bench/detector.R --tune       # also a search of settings on the odd half
 #   Rscript bench/detector.R --robust     # also the even half after brightness, gamma, JPEG 30
 #   Rscript bench/detector.R --scale      # also the even half at 0.5x, 1x, 2x through quarnel()
-#   Rscript bench/detector.R --speed      # also the seconds per megapixel on one thread
+#   Rscript bench/detector.R --speed      # also the seconds per megapixel, one thread and all
 #
 # Run from the repository root with the package installed; without the
 # photos their rows are left out, without scikit-image the peer's column.
@@ -244,8 +244,14 @@ if ("--speed" %in% args) {
   best <- function(f) min(replicate(3, system.time(f())[["elapsed"]])) / mp
   native <- best(function() .Call("quarnel_ridge", logged, nrow(p$image), sizes$sigmas,
                                   c(st$edge, st$sides), 1L, NULL, PACKAGE = "quarnel"))
+  lines <- best(function() .Call("quarnel_ridge_lines", logged, nrow(p$image), sizes$sigmas,
+                                 c(st$edge, st$sides), 1L, NULL, PACKAGE = "quarnel"))
   whole <- best(function() ns$ridge_detector(p$image, threads = 1L))
-  cat(sprintf(paste0("\nspeed on one thread, %.2f MP: ridge filter %.3f s/MP, whole detector ",
-                     "%.3f s/MP (target 0.2; load average %s)\n"),
-              mp, native, whole, load_average()))
+  threads <- parallel::detectCores()
+  all <- best(function() ns$ridge_detector(p$image, threads = threads))
+  cat(sprintf(paste0("\nspeed on one thread, %.2f MP: ridge filter %.3f s/MP (%.3f s/MP with ",
+                     "the response and centre lines only, as the detector calls it), whole ",
+                     "detector %.3f s/MP (target 0.2); on %d threads %.3f s/MP ",
+                     "(load average %s)\n"),
+              mp, native, lines, whole, threads, all, load_average()))
 }

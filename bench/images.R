@@ -198,25 +198,76 @@ many_clusters_case <- function() bench_seed(4000, {
   case_of(matrix(img, w, h))
 })
 
-# name -> function drawing the case.  `quadratic` marks the shapes on which
-# nearly every source's longest path comes close to the crack's.
+# n separate bars of 3 x len pixels, 3 light pixels apart.
+bars_case <- function(n = 76, len = 200, seed = 76) bench_seed(seed, {
+  mask <- matrix(FALSE, 6 * n + 4, len + 10)
+  for (b in seq_len(n)) mask[(6 * b - 2):(6 * b), 6:(len + 5)] <- TRUE
+  case_of(paint_mask(mask))
+})
+
+# The edges between the cells of `seeds` random points (each pixel in the
+# cell of its nearest point): a network of cracks about 1 pixel wide, which
+# meet at junctions of three.
+voronoi_mask <- function(w, h, seeds) {
+  sx <- stats::runif(seeds, 1, w)
+  sy <- stats::runif(seeds, 1, h)
+  x <- rep(seq_len(w), times = h)
+  y <- rep(seq_len(h), each = w)
+  nearest <- rep(Inf, w * h)
+  cell <- integer(w * h)
+  for (k in seq_len(seeds)) {
+    d <- (x - sx[k])^2 + (y - sy[k])^2
+    closer <- d < nearest
+    nearest[closer] <- d[closer]
+    cell[closer] <- k
+  }
+  cell <- matrix(cell, w, h)
+  edge <- matrix(FALSE, w, h)
+  edge[-w, ] <- cell[-w, ] != cell[-1, ]
+  edge[, -h] <- edge[, -h] | cell[, -h] != cell[, -1]
+  edge
+}
+
+# One network of about 30,000 pixels.
+voronoi_case <- function(seed = 30000) bench_seed(seed, case_of(paint_mask(voronoi_mask(1000, 1000, 230))))
+
+# Many mid-size clusters: a network cut into tiles by light lines, each
+# tile's part a cluster of a few hundred to a few thousand pixels.
+tiled_network_case <- function(seed = 3000) bench_seed(seed, {
+  mask <- voronoi_mask(1200, 1200, 625)
+  cut <- (seq_len(1200) %% 240) %in% c(0, 1)
+  mask[cut, ] <- FALSE
+  mask[, cut] <- FALSE
+  case_of(paint_mask(mask))
+})
+
+# name -> function drawing the case, in the order the bench runs them: the
+# quick ones and the cases of the threads' targets first, so that a run cut
+# short by its time leaves out the slow shapes of the searches' table.
 bench_cases <- function() {
   list(
+    bars_76x3x200 = bars_case,
+    tiles_1200x1200 = tiled_network_case,
     blob_n1600 = function() blob_case(1600, 1600),
     blob_n6400 = function() blob_case(6400, 6400),
-    blob_n25600 = function() blob_case(25600, 25600),
-    blob_n64000 = function() blob_case(64000, 64000),
-    thin_n10000 = function() thin_case(2400, 420, 10000),
     road_480x320 = function() road_case(),
-    ring_n16000 = function() thin_ring_case(16000, 16001),
-    annulus_n16000 = function() annulus_case(16000, 16002),
     disc_n16000 = function() disc_case(16000, 16003),
+    comb_n16000 = function() comb_case(16000, 16006),
+    voronoi_n30000 = voronoi_case,
+    ring_n16000 = function() thin_ring_case(16000, 16001),
+    blob_n64000 = function() blob_case(64000, 64000),
+    comb_n64000 = function() comb_case(64000, 64006),
+    thin_n10000 = function() thin_case(2400, 420, 10000),
+    blob_n25600 = function() blob_case(25600, 25600),
+    spiral_n16000 = function() spiral_case(16000, 16007),
+    annulus_n16000 = function() annulus_case(16000, 16002),
     noisy_disc_b0.5_n16000 = function() noisy_disc_case(16000, 0.5, 16004),
     noisy_disc_b2_n16000 = function() noisy_disc_case(16000, 2, 16005),
-    comb_n16000 = function() comb_case(16000, 16006),
-    comb_n64000 = function() comb_case(64000, 64006),
-    spiral_n16000 = function() spiral_case(16000, 16007),
     spiral_n64000 = function() spiral_case(64000, 64007),
     many_4000x3000 = many_clusters_case
   )
 }
+
+# The large clusters on which the threads must pay: 8 threads at least 5
+# times one, all threads at least half a thread's speed each.
+bench_large_cases <- c("ring_n16000", "blob_n64000", "comb_n64000", "voronoi_n30000")

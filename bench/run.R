@@ -1,22 +1,40 @@
 # The benchmark: Rscript bench/run.R   (from the repository root or anywhere)
 #
 # Installs the package from this checkout into a temporary library, draws
-# every image itself (bench/images.R), runs every case, prints the table and
-# writes it to bench/results/.  The peer, SciPy's csgraph.dijkstra, runs in
+# every image itself (bench/images.R, bench/photos.R), runs every case on
+# 1, 4, 8 and all threads in interleaved rounds (bench/threads.R), the
+# complete search and the peer beside them, then the photos stage by stage,
+# prints the tables and writes them to bench/results/ and bench/table.md
+# (bench/quote.R).  The peer, SciPy's csgraph.dijkstra, runs in
 # bench/scipy_dijkstra.py (bench/setup.sh installs it); without it the peer
 # columns stay empty.
-# Environment: QUARNEL_BENCH_RUNS (runs per timing, default 3),
-# QUARNEL_BENCH_CASES (a regular expression selecting case names),
+# Environment: QUARNEL_BENCH_RUNS (rounds per case, default 5),
+# QUARNEL_BENCH_CASES (a regular expression selecting case and photo names),
 # QUARNEL_BENCH_THREADS ("all threads", default: the package's own default),
 # QUARNEL_BENCH_PYTHON (the Python with SciPy), QUARNEL_BENCH_PHOTO_THREADS
-# (the photos' thread counts, default "1,4,8,all").
+# (the photos' thread counts, default "1,4,8,all"), QUARNEL_BENCH_CALL_LIMIT
+# (seconds one timed call may take, default 100; a photo's:
+# QUARNEL_BENCH_PHOTO_CALL_LIMIT, default 180), QUARNEL_BENCH_CASE_BUDGET
+# and QUARNEL_BENCH_PHOTO_BUDGET (seconds after which a case or a photo
+# starts no new round, default 120 and 240), QUARNEL_BENCH_MINUTES (the
+# run's length: once it is spent the cases not yet begun are skipped,
+# default 40; the shapes leave the photos their budgets).
 
 args <- commandArgs(trailingOnly = FALSE)
 script <- sub("^--file=", "", args[grep("^--file=", args)])
 root <- normalizePath(file.path(dirname(script), ".."))
-runs <- max(1L, as.integer(Sys.getenv("QUARNEL_BENCH_RUNS", "3")))
+env_number <- function(name, default) {
+  x <- suppressWarnings(as.numeric(Sys.getenv(name, "")))
+  if (length(x) != 1L || is.na(x) || x <= 0) default else x
+}
+runs <- as.integer(env_number("QUARNEL_BENCH_RUNS", 5))
 case_filter <- Sys.getenv("QUARNEL_BENCH_CASES", ".")
-slow_run <- 15         # seconds: a timing whose first run takes longer runs once
+call_limit <- env_number("QUARNEL_BENCH_CALL_LIMIT", 100)
+photo_limit <- env_number("QUARNEL_BENCH_PHOTO_CALL_LIMIT", 180)
+case_budget <- env_number("QUARNEL_BENCH_CASE_BUDGET", 120)
+photo_budget <- env_number("QUARNEL_BENCH_PHOTO_BUDGET", 240)
+run_minutes <- env_number("QUARNEL_BENCH_MINUTES", 40)
+slow_run <- 15         # seconds: a complete-search timing whose first run takes longer runs once
 complete_max <- 6400   # above this n the complete search is timed on sampled sources
 complete_all_max <- 16000  # up to this n the complete search also runs on all threads
 peer_max <- 2000       # above this n SciPy searches from sampled sources
@@ -32,16 +50,14 @@ library(quarnel, lib.loc = lib)
 source(file.path(root, "bench", "images.R"))
 source(file.path(root, "bench", "photos.R"))
 source(file.path(root, "bench", "quote.R"))
+source(file.path(root, "bench", "threads.R"))
 
 native <- function(name, ...) .Call(name, ..., PACKAGE = "quarnel")
 ns <- asNamespace("quarnel")
-has_threads <- "threads" %in% names(formals(quarnel))
+cores <- parallel::detectCores()
 all_threads <- as.integer(Sys.getenv("QUARNEL_BENCH_THREADS", NA))
-if (is.na(all_threads)) {
-  all_threads <- if (exists("quarnel_threads", envir = ns)) get("quarnel_threads", envir = ns)()
-                 else parallel::detectCores()
-}
-if (!has_threads) message("quarnel() has no 'threads' argument: the all-threads column stays empty")
+if (is.na(all_threads)) all_threads <- quarnel_threads()
+counts <- unique(c(1L, 4L, 8L, all_threads))
 
 python <- Sys.getenv("QUARNEL_BENCH_PYTHON",
                      if (file.exists("/usr/bin/python3")) "/usr/bin/python3" else "python3")
@@ -73,13 +89,27 @@ peak_mb <- function() {
 }
 
 # ---- the measurements
-# Median of `runs` wall times; a function whose first run takes longer
-# than slow_run seconds runs once.  Returns c(seconds, runs made).
+# The run's own clock: after run_minutes the cases not yet begun are
+# skipped, and no call runs past the end.  While the shapes run, the
+# photos' share stays reserved (reserve_minutes, set once the photos are
+# chosen).
+started <- Sys.time()
+reserve_minutes <- 0
+minutes_left <- function() {
+  run_minutes - reserve_minutes - as.numeric(difftime(Sys.time(), started, units = "mins"))
+}
+limit_now <- function() max(1, min(call_limit, 60 * minutes_left()))
+photo_limit_now <- function() max(1, min(photo_limit, 60 * minutes_left()))
+
+# Median of up to n wall times, each under the call limit; a function whose
+# first run takes longer than slow_run seconds runs once.  Returns
+# c(seconds, runs made), NA seconds when the limit stopped it.
 median_time <- function(f, n = runs) {
   times <- numeric(0)
   repeat {
-    gc()
-    times <- c(times, system.time(f())[["elapsed"]])
+    got <- timed_call(f, limit_now())
+    if (got$over) return(c(NA_real_, 0))
+    times <- c(times, got$s)
     if (length(times) >= n || times[1] > slow_run) break
   }
   c(stats::median(times), length(times))
@@ -87,16 +117,10 @@ median_time <- function(f, n = runs) {
 
 # Warnings (a cluster covering much of the image, for one) are the
 # analysis's advice to its users, not part of what is timed here.
-analyse <- function(case, threads = 1L) suppressWarnings(analyse_once(case, threads))
-analyse_once <- function(case, threads) {
-  img <- case$image
-  if (has_threads) {
-    quarnel(img, threshold = case$threshold, alpha = case$alpha, beta = case$beta,
-            minSize = case$minSize, quiet = TRUE, threads = threads)
-  } else {
-    quarnel(img, threshold = case$threshold, alpha = case$alpha, beta = case$beta,
-            minSize = case$minSize, quiet = TRUE)
-  }
+analyse <- function(case, threads = 1L) {
+  suppressWarnings(quarnel(case$image, threshold = case$threshold, alpha = case$alpha,
+                           beta = case$beta, minSize = case$minSize, quiet = TRUE,
+                           threads = threads))
 }
 
 with_pruning <- function(on, f) {
@@ -176,7 +200,7 @@ peer_time <- function(case, cl) {
   writeBin(as.integer(sources - 1L), src, size = 4, endian = "little")
   out <- system2(python, c(shQuote(file.path(root, "bench", "scipy_dijkstra.py")),
                            shQuote(graph), shQuote(src), if (cl$n <= peer_max) runs else 1),
-                 stdout = TRUE)
+                 stdout = TRUE, timeout = limit_now())
   as.numeric(out[1]) * cl$n / length(sources)
 }
 
@@ -197,176 +221,237 @@ write_bmp <- function(path, image) {
   writeBin(c(header, body), path)
 }
 
-table_row <- function(name, pixels, time, rss) {
-  data.frame(case = name, pixels = pixels, clusters = NA_integer_, largest = NA_real_,
-             one_thread_s = time[1], all_threads_s = NA_real_, runs = time[2],
-             peak_rss_mb = rss, searches = NA_real_, complete_searches = NA_real_,
-             complete_s = NA_real_, complete_sampled = FALSE, complete_all_s = NA_real_,
-             loop_over_floor = NA_real_, scipy_s = NA_real_, scipy_sampled = FALSE)
+
+# A probe timed under the call limit: NA when the limit stopped it.
+limited <- function(what, f) {
+  got <- probe(what, timed_call(f, limit_now()))
+  if (!is.list(got) || got$over) {
+    if (is.list(got)) message("  ", what, ": over the limit of ", round(limit_now()), " s")
+    return(NA_real_)
+  }
+  got$value
 }
 
+# One shape: the interleaved rounds on every thread count, then the
+# complete search and the peer on its largest cluster.
 run_case <- function(name, case) {
-  message("case ", name, " (", format(Sys.time(), "%H:%M:%S"), ")")
+  message("case ", name, " (", format(Sys.time(), "%H:%M:%S"), ", load ", load_now(), ")")
   gc()
   reset_peak()
-  first <- NULL
-  one <- median_time(function() first <<- analyse(case, 1L))
-  searches <- native("quarnel_search_count")
+  searches <- NA_real_
+  f <- function(k) {
+    got <- analyse(case, k)
+    if (k == 1L && is.na(searches)) searches <<- native("quarnel_search_count")
+    got
+  }
+  m <- interleaved_rounds(f, counts, runs, min(case_budget, 60 * minutes_left()), limit_now(),
+                          same_result)
   rss <- peak_mb()
-  all <- if (has_threads) median_time(function() analyse(case, all_threads)) else c(NA, NA)
+  first <- m$first
   sizes <- lengths(first$crackclusters) / 2
   cl <- largest_cluster(first)
-  res <- table_row(name, length(case$image), one, rss)
-  res$all_threads_s <- all[1]
-  res$clusters <- length(sizes)
-  res$largest <- if (length(sizes)) max(sizes) else 0
-  res$searches <- searches
-  res$complete_searches <- sum(sizes)
-  if (is.null(cl)) return(res)
+  med <- function(j) if (m$over[j]) NA_real_ else stats::median(m$times[, j], na.rm = TRUE)
+  res <- data.frame(case = name, pixels = length(case$image), clusters = length(sizes),
+                    largest = if (length(sizes)) max(sizes) else NA_real_,
+                    one_thread_s = med(1L), all_threads_s = med(length(counts)),
+                    runs = sum(!is.na(m$times[, 1L])), over = m$over[1L], limit = m$limit,
+                    peak_rss_mb = rss, searches = searches,
+                    complete_searches = sum(sizes), complete_s = NA_real_,
+                    complete_sampled = FALSE, complete_all_s = NA_real_,
+                    loop_over_floor = NA_real_, scipy_s = NA_real_, scipy_sampled = FALSE)
+  threads <- thread_rows(name, res$largest, name %in% bench_large_cases, m, cores, runs)
+  if (is.null(cl)) return(list(row = res, threads = threads))
   if (max(sizes) <= complete_max) {
-    res$complete_s <- probe("the complete search", with_pruning(FALSE, function() {
-      median_time(function() analyse(case, 1L))[1]
-    }))
+    res$complete_s <- with_pruning(FALSE, function() median_time(function() analyse(case, 1L))[1])
   } else {
-    res$complete_s <- probe("the complete search loop", complete_loop(case, cl))
+    res$complete_s <- limited("the complete search loop", function() complete_loop(case, cl))
     res$complete_sampled <- TRUE
   }
-  if (has_threads && max(sizes) <= complete_all_max) {
-    res$complete_all_s <- probe("the complete search on all threads", with_pruning(FALSE, function() {
+  if (max(sizes) <= complete_all_max) {
+    res$complete_all_s <- with_pruning(FALSE, function() {
       median_time(function() analyse(case, all_threads), if (max(sizes) <= complete_max) runs else 1)[1]
-    }))
+    })
   }
   if (res$complete_sampled) {
-    res$loop_over_floor <- res$complete_s / probe("the floor loop", complete_loop(case, cl, TRUE))
+    res$loop_over_floor <- res$complete_s /
+      limited("the floor loop", function() complete_loop(case, cl, TRUE))
   }
-  res$scipy_s <- probe("SciPy", peer_time(case, cl))
+  res$scipy_s <- limited("SciPy", function() peer_time(case, cl))
   res$scipy_sampled <- cl$n > peer_max
-  res
+  list(row = res, threads = threads)
 }
 
+# A case, a photo or the reader skipped because the run's time is up.
+skipped <- character(0)
+time_is_up <- function(name) {
+  # a case begun with less than a minute left would only show its limit
+  if (minutes_left() > 1) return(FALSE)
+  message("skipped ", name, ": the run's ", run_minutes, " minutes are spent",
+          if (reserve_minutes > 0) sprintf(" (%.0f of them kept for the photos)", reserve_minutes))
+  skipped <<- c(skipped, name)
+  TRUE
+}
+
+photo_threads <- strsplit(Sys.getenv("QUARNEL_BENCH_PHOTO_THREADS", "1,4,8,all"), ",")[[1]]
+photo_threads <- unique(ifelse(trimws(photo_threads) == "all", all_threads,
+                               suppressWarnings(as.integer(photo_threads))))
+photo_threads <- photo_threads[!is.na(photo_threads) & photo_threads >= 1L]
+photo_rows <- list()
+photos <- if (requireNamespace("png", quietly = TRUE)) bench_photos(root) else list()
+photos <- photos[grepl(case_filter, names(photos))]
+reserve_minutes <- min(run_minutes / 2, length(photos) * (photo_budget + photo_limit) / 60)
 cases <- bench_cases()
 cases <- cases[grepl(case_filter, names(cases))]
 load_before <- load_average()
-started <- Sys.time()
-rows <- list()
-for (name in names(cases)) rows[[name]] <- run_case(name, cases[[name]]())
-
-# The reader on a 24-bit BMP of the 4000 x 3000 image.
-if (grepl(case_filter, "reader_4000x3000")) {
+# The reader on a 24-bit BMP of the 4000 x 3000 image: quick, so first.
+reader_row <- NULL
+if (grepl(case_filter, "reader_4000x3000") && !time_is_up("reader_4000x3000")) {
   message("case reader_4000x3000")
   big <- many_clusters_case()$image
   path <- tempfile(fileext = ".bmp")
   write_bmp(path, big)
-  reader <- if (exists("read_image", envir = ns)) get("read_image", envir = ns) else read_bmp
   gc()
   reset_peak()
-  t <- median_time(function() reader(path))
-  rows$reader <- table_row("reader_4000x3000", length(big), t, peak_mb())
+  t <- median_time(function() ns$read_image(path))
+  reader_row <- data.frame(case = "reader_4000x3000", pixels = length(big), seconds = t[1],
+                           runs = t[2], peak_rss_mb = peak_mb())
   unlink(path)
+  rm(big)
+}
+
+rows <- list()
+thread_tab <- list()
+for (name in names(cases)) {
+  if (time_is_up(name)) next
+  got <- run_case(name, cases[[name]]())
+  rows[[name]] <- got$row
+  thread_tab[[name]] <- got$threads
 }
 
 # The photos, read from PNG files with every default, stage by stage, on
 # 1, 4, 8 and all threads (or QUARNEL_BENCH_PHOTO_THREADS, e.g. "8,all") in
-# interleaved runs (1, 4, 8, all, 1, ...).
-photo_threads <- strsplit(Sys.getenv("QUARNEL_BENCH_PHOTO_THREADS", "1,4,8,all"), ",")[[1]]
-photo_threads <- unique(ifelse(photo_threads == "all", all_threads,
-                               suppressWarnings(as.integer(photo_threads))))
-photo_threads <- photo_threads[!is.na(photo_threads)]
-photo_rows <- list()
-photos <- if (requireNamespace("png", quietly = TRUE)) bench_photos(root) else list()
-photos <- photos[grepl(case_filter, names(photos))]
+# interleaved rounds (1, 4, 8, all, 1, ...).
+reserve_minutes <- 0
+if (length(photos)) clock_stages(ns)
 for (name in names(photos)) {
-  message("photo ", name, " (", format(Sys.time(), "%H:%M:%S"), ")")
+  if (time_is_up(name)) next
+  message("photo ", name, " (", format(Sys.time(), "%H:%M:%S"), ", load ", load_now(), ")")
   path <- photos[[name]](tempfile(fileext = ".png"))
-  counts <- photo_threads
-  got <- list()
-  for (r in seq_len(runs)) for (k in counts) {
-    gc()
-    row <- photo_stages(path, k)
-    row$load <- load_average()
-    got[[length(got) + 1L]] <- row
+  stages <- list()
+  f <- function(k) {
+    done <- FALSE
+    # a call that its limit stops leaves the stages it went through
+    on.exit(if (!done) stages[[length(stages) + 1L]] <<- stage_row(k))
+    got <- photo_stages(path, k)
+    done <- TRUE
+    stages[[length(stages) + 1L]] <<- got$row
+    got$result
   }
-  got <- do.call(rbind, got)
-  for (k in counts) {
-    mine <- got[got$threads == k, ]
-    med <- mine[1, ]
-    for (col in grep("_s$", names(mine), value = TRUE)) med[[col]] <- stats::median(mine[[col]])
-    med$load <- paste(unique(mine$load), collapse = "; ")
-    photo_rows[[length(photo_rows) + 1L]] <- cbind(photo = name, med)
-  }
+  m <- interleaved_rounds(f, sort(photo_threads), runs, min(photo_budget, 60 * minutes_left()),
+                          photo_limit_now(), same_result, descending = TRUE)
+  photo_rows[[name]] <- photo_table_rows(name, do.call(rbind, stages), m, cores, runs)
   unlink(path)
 }
 
+# ---- the tables
 tab <- do.call(rbind, rows)
 rownames(tab) <- NULL
-tab$one_over_complete <- tab$one_thread_s / tab$complete_s
-tab$all_over_complete_all <- tab$all_threads_s / tab$complete_all_s
-tab$scipy_over_one <- tab$scipy_s / tab$one_thread_s
-tab$scipy_over_all <- tab$scipy_s / tab$all_threads_s
-tab$scipy_over_complete <- tab$scipy_s / tab$complete_s
-
-fmt <- function(x, d = 3) ifelse(is.na(x), "-", formatC(x, format = "f", digits = d, big.mark = ","))
+fmt <- fmt_s
 star <- function(x, sampled, d = 3) paste0(fmt(x, d), ifelse(sampled & !is.na(x), "*", ""))
-out <- data.frame(
-  case = tab$case,
-  clusters = fmt(tab$clusters, 0),
-  largest = fmt(tab$largest, 0),
-  `1 thread s` = paste0(fmt(tab$one_thread_s), ifelse(tab$runs < runs, "+", "")),
-  `all s` = fmt(tab$all_threads_s),
-  `RSS MB` = fmt(tab$peak_rss_mb, 0),
-  searches = ifelse(is.na(tab$searches), "-",
-                    sprintf("%s / %s", fmt(tab$searches, 0), fmt(tab$complete_searches, 0))),
-  `complete s` = star(tab$complete_s, tab$complete_sampled),
-  `complete all s` = fmt(tab$complete_all_s),
-  `SciPy s` = star(tab$scipy_s, tab$scipy_sampled),
-  `SciPy/1` = fmt(tab$scipy_over_one, 1),
-  `SciPy/all` = fmt(tab$scipy_over_all, 1),
-  `SciPy/complete` = fmt(tab$scipy_over_complete, 1),
-  `loop/floor` = fmt(tab$loop_over_floor, 2),
-  `1/complete` = fmt(tab$one_over_complete, 2),
-  `all/complete all` = fmt(tab$all_over_complete_all, 2),
-  check.names = FALSE)
+out <- NULL
+if (!is.null(tab)) {
+  tab$one_over_complete <- tab$one_thread_s / tab$complete_s
+  tab$all_over_complete_all <- tab$all_threads_s / tab$complete_all_s
+  tab$scipy_over_one <- tab$scipy_s / tab$one_thread_s
+  tab$scipy_over_all <- tab$scipy_s / tab$all_threads_s
+  tab$scipy_over_complete <- tab$scipy_s / tab$complete_s
+  out <- data.frame(
+    case = tab$case,
+    clusters = fmt(tab$clusters, 0),
+    largest = fmt(tab$largest, 0),
+    `1 thread s` = ifelse(tab$over, sprintf("> %.0f", tab$limit),
+                          paste0(fmt(tab$one_thread_s), ifelse(tab$runs < runs, "+", ""))),
+    `all s` = fmt(tab$all_threads_s),
+    `RSS MB` = fmt(tab$peak_rss_mb, 0),
+    searches = ifelse(is.na(tab$searches), "-",
+                      sprintf("%s / %s", fmt(tab$searches, 0), fmt(tab$complete_searches, 0))),
+    `complete s` = star(tab$complete_s, tab$complete_sampled),
+    `complete all s` = fmt(tab$complete_all_s),
+    `SciPy s` = star(tab$scipy_s, tab$scipy_sampled),
+    `SciPy/1` = fmt(tab$scipy_over_one, 1),
+    `SciPy/all` = fmt(tab$scipy_over_all, 1),
+    `SciPy/complete` = fmt(tab$scipy_over_complete, 1),
+    `loop/floor` = fmt(tab$loop_over_floor, 2),
+    `1/complete` = fmt(tab$one_over_complete, 2),
+    `all/complete all` = fmt(tab$all_over_complete_all, 2),
+    check.names = FALSE)
+}
+threads_out <- do.call(rbind, thread_tab)
+if (!is.null(threads_out)) rownames(threads_out) <- NULL
+photos_out <- do.call(rbind, photo_rows)
+if (!is.null(photos_out)) rownames(photos_out) <- NULL
 
+minutes <- as.numeric(difftime(Sys.time(), started, units = "mins"))
 header <- c(
-  sprintf("quarnel benchmark, %s; %s; all threads = %s; load average %s before, %s after;",
-          format(started, "%Y-%m-%d %H:%M UTC", tz = "UTC"), machine(),
-          if (has_threads) all_threads else "- (no threads argument)", load_before, load_average()),
-  sprintf("median of %d runs (+: one run, the first took over %d s); %.0f minutes in all.",
-          runs, slow_run, as.numeric(difftime(Sys.time(), started, units = "mins"))),
-  "1 thread s, all s: the whole quarnel() call; searches: single-source searches run (1 thread)",
-  "/ the complete search's count; complete s: the same call with the pruning switched off, or",
-  "(*) the complete search loop timed on the largest cluster from sampled sources and scaled;",
+  sprintf("quarnel benchmark, %s; %s; all threads = %d; load average %s before, %s after; %.0f minutes in all%s.",
+          format(started, "%Y-%m-%d %H:%M UTC", tz = "UTC"), machine(), all_threads,
+          load_before, load_average(), minutes,
+          if (case_filter != ".") sprintf(" (cases matching \"%s\")", case_filter) else ""),
+  sprintf(paste("Rounds: up to %d interleaved (1, %s threads, 1, ...); a case starts no new round once",
+                "%.0f s (a photo: %.0f s) are spent, and + marks fewer rounds; a call stops at %.0f s",
+                "(\"> %.0f\", over budget)."),
+          runs, paste(counts[-1], collapse = ", "), case_budget, photo_budget, call_limit, call_limit),
+  if (length(skipped)) sprintf("Not run, the run's %.0f minutes being spent (the shapes leave the photos %.0f of them): %s.",
+                               run_minutes, min(run_minutes / 2, length(photos) * (photo_budget + photo_limit) / 60),
+                               paste(skipped, collapse = ", ")))
+search_notes <- c(
+  "1 thread s, all s: the whole quarnel() call, medians of the rounds; searches: single-source",
+  "searches run (1 thread) / the complete search's count; complete s: the same call with the",
+  "pruning switched off, or (*) the complete search loop timed on the largest cluster from",
+  "sampled sources and scaled;",
   sprintf("complete all s: the call with the pruning off on all threads (up to n = %d, one run above %d);",
           complete_all_max, complete_max),
   "SciPy s: csgraph.dijkstra from every source of the largest cluster on the same step weights",
   sprintf("(* above n = %d: from %d evenly spaced sources, scaled by n / %d).",
           peer_max, sample_size, sample_size))
-lines <- c(header, "", utils::capture.output(print(out, right = TRUE, row.names = FALSE)))
+thread_notes <- c(
+  "k / 1: the median over the rounds of the k-thread time over the same round's one-thread time,",
+  "with its range; speedup = 1 / that median; load: the 1-minute load average at the start of",
+  "the k-thread calls, median (range).  No slower: the median ratio at most 1.05.  Efficiency",
+  sprintf("(the large clusters %s and the photos):", paste(bench_large_cases, collapse = ", ")),
+  "8 threads at least 5x one, all threads at least 0.5 per thread, judged only while the load",
+  sprintf("average is below half the cores (%.1f), \"unmet under load\" otherwise.", cores / 2))
+photo_notes <- c(
+  "Photos: PNG files, quarnel(path) with every default; the stages timed inside the call",
+  "(read_image(), the automatic threshold, its bridges, the census, the native analysis with its",
+  "searches), then crack_widths() and crack_network() on the result; seconds, medians of the",
+  "interleaved rounds.  Targets: the search no longer than reading and detection together",
+  "(search / (read + detection)), the call at most 10 s on 8 threads, no count slower than one",
+  "thread, and the efficiency of the large clusters.  Each round runs the counts from all threads",
+  sprintf("down; a call stops at %.0f s (\"> s\": the stage it was in, cut short), and fewer threads",
+          photo_limit),
+  "are then not run; against a one-thread call over the limit the ratio is an upper bound and the",
+  "speedup a lower one.  Largest cluster: the census's, so also where the call was cut short.")
+reader_lines <- if (is.null(reader_row)) character(0) else
+  c("", sprintf("Reader: read_image() of a 24-bit BMP of 4000 x 3000: %s s (median of %d), peak RSS %.0f MB.",
+                fmt(reader_row$seconds), reader_row$runs, reader_row$peak_rss_mb))
+
+sections <- function(table_of) {
+  c(if (!is.null(out)) c("", paste(search_notes, collapse = " "), "", table_of(out)),
+    if (!is.null(threads_out)) c("", "Threads. ", paste(thread_notes, collapse = " "), "",
+                                 table_of(threads_out)),
+    if (!is.null(photos_out)) c("", paste(photo_notes, collapse = " "), "", table_of(photos_out)),
+    reader_lines)
+}
+printed <- function(df) utils::capture.output(print(df, right = TRUE, row.names = FALSE))
+lines <- c(header, sections(printed))
 writeLines(lines)
 dir.create(file.path(root, "bench", "results"), showWarnings = FALSE)
 file <- file.path(root, "bench", "results",
                   paste0("bench-", format(Sys.time(), "%Y%m%d-%H%M%S"), ".txt"))
 writeLines(lines, file)
-utils::write.csv(tab, sub("\\.txt$", ".csv", file), row.names = FALSE)
-
-# The photo table: the median seconds of each stage, the load averages of
-# the runs beside them.
-photo_lines <- character(0)
-if (length(photo_rows)) {
-  ph <- do.call(rbind, photo_rows)
-  rownames(ph) <- NULL
-  pout <- data.frame(photo = ph$photo, `largest cluster` = fmt(ph$largest, 0),
-                     threads = ph$threads, read = fmt(ph$read_s, 2),
-                     detection = fmt(ph$detection_s, 2), census = fmt(ph$census_s, 2),
-                     search = fmt(ph$search_s, 2), widths = fmt(ph$widths_s, 2),
-                     network = fmt(ph$network_s, 2), `quarnel(path)` = fmt(ph$call_s, 2),
-                     searches = fmt(ph$searches, 0), `load average` = ph$load,
-                     check.names = FALSE)
-  photo_lines <- c("", sprintf(paste("Photos (PNG, `quarnel(path)` with every default; seconds,",
-                                     "median of %d interleaved runs per thread count):"), runs),
-                   "", markdown_table(pout))
-  writeLines(photo_lines)
-  utils::write.csv(ph, sub("\\.txt$", "-photos.csv", file), row.names = FALSE)
-}
-quote_tables(root, c(paste(header, collapse = " "), "", markdown_table(out), photo_lines))
+if (!is.null(tab)) utils::write.csv(tab, sub("\\.txt$", ".csv", file), row.names = FALSE)
+if (!is.null(threads_out)) utils::write.csv(threads_out, sub("\\.txt$", "-threads.csv", file), row.names = FALSE)
+if (!is.null(photos_out)) utils::write.csv(photos_out, sub("\\.txt$", "-photos.csv", file), row.names = FALSE)
+quote_tables(root, c(paste(header, collapse = " "), sections(markdown_table)))
 message("written: ", file)

@@ -28,7 +28,8 @@ compile() {
   "$cxx" -std=c++17 -g -O1 -fno-omit-frame-pointer -pthread \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     "$here/detector_harness.cpp" "$repo/src/detect/ridge.cpp" \
-    "$repo/src/detect/straight.cpp" "$repo/src/analysis/workers.cpp" \
+    "$repo/src/detect/straight.cpp" "$repo/src/detect/clusters.cpp" \
+    "$repo/src/detect/evidence.cpp" "$repo/src/analysis/workers.cpp" \
     -o "$build/detector_fuzzer"
 }
 if ! compile 2>"$build/compile.log"; then

@@ -185,7 +185,7 @@ bool search_batch(stage& st, const pivot_tables& bounds, const std::vector<int>&
   run_workers(std::min(threads_for(n), 2 * k), [&](int worker) {
     search_space own_space(worker == 0 ? 0 : n);
     search_space& ws = worker == 0 ? st.ws : own_space;
-    std::vector<exact_item> queue;
+    residual_heap queue;
     for (int t; (t = next.fetch_add(1, std::memory_order_relaxed)) < 2 * k;) {
       if (t < k) {
         if (!complete_search(st.mode, st.g, picks[t], ws, out.own[t])) {
@@ -238,8 +238,10 @@ void add_batch(stage& st, pruning_state& pr, const std::vector<int>& picks,
 }
 
 // Drops from wanted the pixels that, taken as a source, cannot end a pair
-// as long as the best one by the quick bound; in blocks on the threads.
-void drop_unwanted(const pivot_tables& bounds, float best, std::vector<char>& wanted) {
+// as long as the best one, by the searched pixels' bound or the quick
+// bound; in blocks on the threads.
+void drop_unwanted(const pivot_tables& bounds, const searched_bounds& by_searched, float best,
+                   std::vector<char>& wanted) {
   const int n = static_cast<int>(wanted.size());
   constexpr int block = 1024;
   std::atomic<int> next{0};
@@ -247,7 +249,9 @@ void drop_unwanted(const pivot_tables& bounds, float best, std::vector<char>& wa
     for (int b; (b = next.fetch_add(block, std::memory_order_relaxed)) < n;) {
       const int end = std::min(n, b + block);
       for (int v = b; v < end; ++v)
-        if (wanted[v] && is_below(bounds.quick_length(v), best)) wanted[v] = 0;
+        if (wanted[v] &&
+            (by_searched.rules_out(v, best) || is_below(bounds.quick_length(v), best)))
+          wanted[v] = 0;
     }
   });
 }
@@ -255,8 +259,10 @@ void drop_unwanted(const pivot_tables& bounds, float best, std::vector<char>& wa
 // Pivots, farthest first (the first source, the pixel farthest from it,
 // ...), so that a long crack is found at once.  After the first
 // first_pivots, only pixels that may still end a pair as long as the best
-// one (by the quick bound, taken as a source) are wanted: the bounds need
-// to be tight at the far ends, not in between.  Which pixels become pivots
+// one (by the searched pixels' bound or the quick bound, taken as a
+// source) are wanted: the bounds need to be tight at the far ends, not in
+// between, nor on the grain and side branches of a crack network, which
+// the searched pixels' bound rules out long before the quick bound does.  Which pixels become pivots
 // affects only the speed.  Their complete searches are searches of the
 // stage; their residual searches are counted as well.  False when a search
 // reached the work bound.
@@ -285,7 +291,7 @@ bool search_pivots(stage& st, pruning_state& pr) {
         const sample_count c = sample_skips(st, pr);
         if (c.skipped == 0 && c.loosest < close_bound) return true;
       }
-      drop_unwanted(bounds, st.best.length, wanted);
+      drop_unwanted(bounds, pr.by_searched, st.best.length, wanted);
     }
     picks = bounds.farthest_batch(wanted, pivot_batch);
   }
@@ -306,7 +312,7 @@ class other_sources {
     explicit worker_space(search_space& space) : ws(space) {}
     search_space& ws;
     std::vector<double> scratch, resid;
-    std::vector<exact_item> queue;
+    residual_heap queue;
   };
 
   // Searches or rules out source s, keeping its pair in mine if it beats
@@ -356,11 +362,10 @@ class other_sources {
     if (is_below(bounds.quick_length(s), target)) return true;
     const source_bound b = bounds.evaluate(s, target, w.scratch);
     if (is_below(b.max_length, target)) return true;  // s cannot matter
-    const allowances& allow = pr_.allow;
     best_pair own;
     count_searches(1);
-    if (!search_in_mode<true>(st_.mode, st_.g, s, w.ws, own, allow.for_target(b.reach, target),
-                              target, [&](float t) { return allow.for_target(b.reach, t); }))
+    if (!search_in_mode<true>(st_.mode, st_.g, s, w.ws, own, bounds.entry_test(b, target),
+                              target, [&](float t) { return bounds.entry_test(b, t); }))
       return false;
     keep(own, mine);
     return true;

@@ -81,7 +81,9 @@ namespace longest_path {
 // best length so far (over all sources, or within this search), the search
 // stops: what it would still accept can change no pair, and by (a) the
 // predecessor chain of every popped pixel, the best end's included, is the
-// one the complete search leaves.
+// one the complete search leaves.  The same stop holds with the sharper,
+// per-pixel bound of entry_test() below, which also counts the residual
+// cost still to go from the entry's pixel to the targets that matter.
 //
 // Order: the pivots' complete searches run first (the first source, then
 // farthest first, which finds a long crack at once), then the others in
@@ -172,33 +174,30 @@ void label_parts(const cluster_graph& g, std::vector<int>& part, std::vector<int
 
 // A tolerance-free least-cost search in double from s, the k-th step
 // weighing weight[k] (infinity: no step).  Unreached pixels keep infinity.
-// The queue's storage is the caller's, kept between searches.
+// The queue's storage is the caller's, kept between searches.  Any correct
+// order of the pops leaves each cost within the rounding that (d) allows:
+// the sum along some path, formed in double, that is least up to it.
 void exact_distances(const cluster_graph& g, int s, const std::vector<double>& weight,
-                     std::vector<double>& d, std::vector<exact_item>& queue) {
+                     std::vector<double>& d, residual_heap& queue) {
   d.assign(static_cast<std::size_t>(g.n), INFINITY);
-  const auto later = [](const exact_item& a, const exact_item& b) { return a.key > b.key; };
-  queue.clear();
+  queue.reset(g.n);
   d[s] = 0;
-  queue.push_back({0.0, s});
+  queue.lower(s, 0.0);
   const int* const first = g.first.data();
   const cluster_step* const steps = g.steps.data();
   const double* const w = weight.data();
   double* const dist = d.data();
   interrupt_poller& poller = search_poller;
   while (!queue.empty()) {
-    std::pop_heap(queue.begin(), queue.end(), later);
-    const exact_item top = queue.back();
-    queue.pop_back();
+    const int u = queue.pop();
     poller.tick();
-    const int u = top.node;
-    if (top.key > dist[u]) continue;
+    const double base = dist[u];
     for (int k = first[u], end = first[u + 1]; k < end; ++k) {
-      const double reached = top.key + w[k];
+      const double reached = base + w[k];
       const int v = steps[k].to;
       if (reached < dist[v]) {
         dist[v] = reached;
-        queue.push_back({reached, v});
-        std::push_heap(queue.begin(), queue.end(), later);
+        queue.lower(v, reached);
       }
     }
   }
@@ -216,6 +215,30 @@ float round_down(double x) {
   float f = static_cast<float>(x);
   if (static_cast<double>(f) > x) f = std::nextafter(f, -INFINITY);
   return f;
+}
+
+// Puts a target that can matter, with its nearest pivots `near` and its
+// cost bound over (1 - eps)^m, into b's groups: into the group of one of
+// its pivots that has one, else into a new group of its nearest pivot.
+// A target without a pivot, or one group too many, ends the grouping.
+template <class Near>
+void add_to_group(source_bound& b, const Near* near, double cost, int dummy) {
+  if (b.groups < 0) return;
+  for (int j = 0; j < near_pivots; ++j) {
+    if (near[j].pivot == dummy) break;
+    for (int q = 0; q < b.groups; ++q) {
+      if (b.pivot[q] != near[j].pivot) continue;
+      b.offset[q] = max_bound(b.offset[q], cost + static_cast<double>(near[j].resid_hi));
+      return;
+    }
+  }
+  if (near[0].pivot == dummy || b.groups == entry_bound::max_groups) {
+    b.groups = -1;
+    return;
+  }
+  b.pivot[b.groups] = near[0].pivot;
+  b.offset[b.groups] = cost + static_cast<double>(near[0].resid_hi);
+  ++b.groups;
 }
 
 }  // namespace
@@ -355,8 +378,7 @@ double pivot_tables::quick_length(int s) const {
 }
 
 // The residual costs D'(p, .) of a pivot to be added, from any thread.
-void pivot_tables::residual_costs(int p, std::vector<double>& r,
-                                  std::vector<exact_item>& queue) const {
+void pivot_tables::residual_costs(int p, std::vector<double>& r, residual_heap& queue) const {
   exact_distances(g_, p, resid_weight_, r, queue);
 }
 
@@ -415,6 +437,8 @@ source_bound pivot_tables::evaluate(int s, double target, std::vector<double>& a
   const double ntol = a_.steps * relax_tolerance;
   double worst_cost = 0, worst_length = 0;
   const near_value* near = near_values_.data();
+  const int dummy = k;
+  source_bound groups;
   const int* const part = part_.data();
   const int own_part = part[s];
   interrupt_poller& poller = search_poller;
@@ -431,12 +455,47 @@ source_bound pivot_tables::evaluate(int s, double target, std::vector<double>& a
     const double cost = a_.grow * (up + ntol) + relax_tolerance;
     const double length = (cost / a_.shrink - low) * scale;
     worst_length = max_bound(worst_length, length);
-    if (!(length < target)) worst_cost = max_bound(worst_cost, cost);
+    if (!(length < target)) {
+      worst_cost = max_bound(worst_cost, cost);
+      add_to_group(groups, near, cost / a_.shrink * (1 + margin), dummy);
+    }
   }
-  source_bound b;
+  source_bound b = groups;
   b.max_length = is_below(worst_length, INFINITY) ? worst_length : INFINITY;
   b.reach = is_below(worst_cost, INFINITY) ? worst_cost * (1 + margin) : INFINITY;
   return b;
+}
+
+// The per-pixel live test: an entry e at u (cost c, length l) of the search
+// from s can lead to an accepted entry of a target v that matters only along
+// a chain whose rest, from e to v, is a walk from u to v.  That rest adds
+// exact weights S_r <= C(s, v) / (1 - eps)^m - c by (b), counted from e's
+// cost, and its residual weights sum to S_r - lambda L_r >= D'(u, v) >=
+// D'(q, u) - D'(q, v) for any pivot q, D' being a metric (d); so L_r <=
+// (C(s, v) / (1 - eps)^m + D'(q, v) - D'(q, u) - c) / lambda and v's
+// length is at most (1 + eps)^m (l + L_r) by (b).  With the largest
+// C / (1 - eps)^m + D'^(q, v) over a group's targets as its offset and
+// D'_(q, u) the stored residual cost rounded down, the entry is dead when
+// l + (offset - D'_(q, u) - c) / lambda stays below target / (1 + eps)^m
+// for every group: no target that matters can then be reached through it
+// at a length the best pair needs.  The test is taken with 1 / lambda
+// rounded outward on either sign and margins of 1e-9 on the offsets and
+// the threshold, far above the double arithmetic's own error.  The targets
+// that matter are those of the target the source was judged against; the
+// target only grows during a search, so they stay a superset, and a
+// recount of the queue keeps push and pop judging each entry alike.
+entry_bound pivot_tables::entry_test(const source_bound& b, double target) const {
+  entry_bound e = a_.for_target(b.reach, target);
+  if (b.groups <= 0) return e;
+  e.groups = b.groups;
+  e.inv_rho_lo = (1 / a_.lambda) * (1 - margin);
+  e.group_threshold = target / a_.grow * (1 - margin) - margin;
+  for (int q = 0; q < b.groups; ++q) {
+    if (!is_below(b.offset[q], INFINITY)) return a_.for_target(b.reach, target);
+    e.row[q] = resid_lo_[b.pivot[q]].data();
+    e.offset[q] = b.offset[q] * (1 + margin) + margin;
+  }
+  return e;
 }
 
 // The residual weight of each step, rounded down so that it never

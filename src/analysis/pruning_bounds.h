@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "cluster_graph.h"
+#include "residual_heap.h"
 #include "search.h"
 
 namespace longest_path {
@@ -25,13 +26,6 @@ constexpr int min_pruned = 256;  // smaller clusters are searched faster complet
 // x < limit as a proof: false when either is NaN, so that a NaN bound never
 // lets a source or an entry go.
 inline bool is_below(double x, double limit) { return x < limit; }
-
-// An entry of the queue of the tolerance-free residual searches; the queue's
-// storage is the caller's, kept between searches.
-struct exact_item {
-  double key;
-  int node;
-};
 
 // The rounding allowances of the proof for chains and least-cost paths of
 // at most m steps (n - 1 always holds), and lambda.
@@ -50,9 +44,16 @@ struct allowances {
 
 // What the bounds say about one source: no length its search can produce
 // exceeds max_length, and its targets that can matter cost at most reach.
+// The targets that can matter, when few pivots are near them all, come in
+// groups, one per such pivot q, each with the largest C(s, v) / (1 - eps)^m
+// + D'(q, v) over its targets v (pruning_bounds.cpp); groups is -1 when
+// they do not fit.
 struct source_bound {
   double max_length = INFINITY;
   double reach = INFINITY;
+  int groups = 0;
+  int pivot[entry_bound::max_groups] = {};
+  double offset[entry_bound::max_groups] = {};
 };
 
 // The per-pivot tables: each pivot's costs D(p, .) rounded up and residual
@@ -83,13 +84,16 @@ class pivot_tables {
   // A looser bound than evaluate() on s's lengths, in O(pivots).
   double quick_length(int s) const;
   // The residual costs D'(p, .) of a pivot to be added, from any thread.
-  void residual_costs(int p, std::vector<double>& r, std::vector<exact_item>& queue) const;
+  void residual_costs(int p, std::vector<double>& r, residual_heap& queue) const;
   // Up to k next pivots among the wanted pixels, farthest first.
   std::vector<int> farthest_batch(const std::vector<char>& wanted, int k) const;
   // For source s: the bound on every length its search can produce and
   // E(s), the reach of its entries that can matter against the length
   // target.  at_s is the caller's scratch space.
   source_bound evaluate(int s, double target, std::vector<double>& at_s) const;
+  // The live test for the entries of a source with bound b against the
+  // length target: per pixel through b's groups where it has them.
+  entry_bound entry_test(const source_bound& b, double target) const;
 
  private:
   struct near_value {

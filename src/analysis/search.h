@@ -67,15 +67,36 @@ inline bool better(float length, float dist, const best_pair& best) {
 
 // The pruning bound of one source: an entry is live while the bound on
 // the lengths of the entries its search may still accept reaches
-// `threshold` (see pruning_bounds.cpp for the proof).  An entry (cost c, length l)
-// is live when l - c * inv_rho >= threshold.
+// `threshold` (see pruning_bounds.cpp for the proof).  An entry (cost c,
+// length l) is live when l - c * inv_rho >= threshold.
+//
+// With groups the test is sharper, per pixel: the targets that can matter
+// are split by a pivot q near each, and the entry of pixel u is live when
+// for some group l + (offset[q] - row[q][u] - c) / lambda reaches
+// group_threshold, row[q] being q's residual costs rounded down: the rest
+// of the way from u to the group's targets costs at least their
+// difference (pruning_bounds.cpp).  inv_rho and inv_rho_lo bracket
+// 1 / lambda, so that either sign of the difference rounds outward.
 struct entry_bound {
+  static constexpr int max_groups = 6;
   double inv_rho = 0;
   double threshold = 0;
   double max_dist = INFINITY;  // no entry above this cost can matter
-  bool live(float dist, float length) const {
-    return static_cast<double>(dist) <= max_dist &&
-           static_cast<double>(length) - static_cast<double>(dist) * inv_rho >= threshold;
+  int groups = 0;
+  double inv_rho_lo = 0;
+  double group_threshold = 0;
+  const float* row[max_groups] = {};
+  double offset[max_groups] = {};
+  bool live(float dist, float length, int node) const {
+    if (!(static_cast<double>(dist) <= max_dist)) return false;
+    const double l = length;
+    if (groups == 0) return l - static_cast<double>(dist) * inv_rho >= threshold;
+    const double floor = group_threshold - 2e-9 * l;
+    for (int q = 0; q < groups; ++q) {
+      const double y = offset[q] - static_cast<double>(row[q][node]) - static_cast<double>(dist);
+      if (l + y * (y >= 0 ? inv_rho : inv_rho_lo) >= floor) return true;
+    }
+    return false;
   }
 };
 
@@ -84,7 +105,7 @@ inline std::size_t count_live(const entry_heap& queue, const entry_bound& bound)
   std::size_t live = 0;
   for (std::size_t k = 0; k < queue.size(); ++k) {
     const punkt_dist q = queue.at(k);
-    if (bound.live(q.dist, q.length)) ++live;
+    if (bound.live(q.dist, q.length, q.node)) ++live;
   }
   return live;
 }
@@ -128,7 +149,7 @@ bool search_from(const cluster_graph& g, int s, search_space& ws, best_pair& bes
   entry_heap& queue = ws.queue;
   queue.clear();
   queue.push({0.0f, s, 0.0f});
-  std::size_t live = Bounded && bound.live(0.0f, 0.0f) ? 1 : 0;
+  std::size_t live = Bounded && bound.live(0.0f, 0.0f, s) ? 1 : 0;
   float target = beaten;  // the length an entry must reach to matter
   std::size_t left = work;  // a local, kept in a register
   while (!queue.empty()) {
@@ -138,7 +159,7 @@ bool search_from(const cluster_graph& g, int s, search_space& ws, best_pair& bes
     }
     const punkt_dist e = queue.pop();
     poller.tick();
-    if (Bounded && bound.live(e.dist, e.length)) --live;
+    if (Bounded && bound.live(e.dist, e.length, e.node)) --live;
     const int u = e.node;
     if (static_cast<double>(e.dist) < static_cast<double>(dist[u]) + relax_tolerance) {
       if (better(e.length, e.dist, best)) {
@@ -168,7 +189,7 @@ bool search_from(const cluster_graph& g, int s, search_space& ws, best_pair& bes
           dist[v] = c;
           queue.push({c, v, l});
           pred[v] = u;
-          if (Bounded && bound.live(c, l)) ++live;
+          if (Bounded && bound.live(c, l, v)) ++live;
         }
       }
     }

@@ -105,6 +105,13 @@ void fill_input(const ridge_input& in, const std::vector<double>& table, int low
   }
   const auto logged = [&](double v) { return std::log(v + in.add); };
   if (in.real != nullptr) {
+    if (!table.empty()) {
+      for (std::ptrdiff_t i = begin; i < end; ++i) {
+        const double v = in.real[i];
+        l[i] = std::isfinite(v) ? table[static_cast<std::size_t>(v - lowest)] : logged(in.level);
+      }
+      return;
+    }
     for (std::ptrdiff_t i = begin; i < end; ++i)
       l[i] = logged(std::isfinite(in.real[i]) ? in.real[i] : in.level);
     return;
@@ -117,6 +124,44 @@ void fill_input(const ridge_input& in, const std::vector<double>& table, int low
   }
 }
 
+constexpr double pi = 3.14159265358979323846;
+
+// The angle across the line, in [0, pi), from the eigenvector (nx, ny) of
+// length len (0 where there is none).
+double normal_angle(double nx, double ny, double len) {
+  double a = len > 0 ? std::atan2(ny, nx) : 0.0;
+  if (a < 0) a += pi;
+  return a >= 0 && a < pi ? a : 0.0;
+}
+
+// The step to the nearest pixel across the line, (dx, dy) each in -1..1,
+// packed as (dx + 1) + 3 (dy + 1).
+unsigned char pack_step(int dx, int dy) {
+  return static_cast<unsigned char>((dx + 1) + 3 * (dy + 1));
+}
+
+unsigned char step_of_angle(double a) {
+  return pack_step(static_cast<int>(std::lround(std::cos(a))),
+                   static_cast<int>(std::lround(std::sin(a))));
+}
+
+// step_of_angle(normal_angle(nx, ny, len)) without the angle: the rounded
+// cosine and sine are nx / len and ny / len (the direction turned into the
+// upper half plane).  Where either lies within 1e-9 of a rounding boundary
+// (0.5), the angle is far from the axes' rounding or the length is extreme,
+// the angle is taken after all, so the step is always the same: the two
+// ways differ by a few units in the last place, far less than the margin.
+unsigned char step_across(double nx, double ny, double len) {
+  if (!(len > 1e-150 && len < 1e150)) return step_of_angle(normal_angle(nx, ny, len));
+  double x = nx, y = ny;
+  if (y < 0) { x = -x; y = -y; }
+  const double c = x / len, sn = y / len;
+  const double band = 1e-9;
+  if (!(sn > 1e-6) || std::fabs(std::fabs(c) - 0.5) < band || std::fabs(sn - 0.5) < band)
+    return step_of_angle(normal_angle(nx, ny, len));
+  return pack_step(c >= 0.5 ? 1 : c <= -0.5 ? -1 : 0, sn >= 0.5 ? 1 : 0);
+}
+
 }  // namespace
 
 void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, int n_sigmas,
@@ -124,24 +169,39 @@ void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, i
                     double* normal, unsigned char* centre, int threads) {
   const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(w) * h;
   std::fill(response, response + n, -HUGE_VAL);
-  std::fill(scale, scale + n, 0);
-  std::fill(normal, normal + n, 0.0);
-  const double pi = 3.14159265358979323846;
+  if (scale) std::fill(scale, scale + n, 0);
+  if (normal) std::fill(normal, normal + n, 0.0);
+  // without the angles, the centre flags hold each pixel's step across the
+  // line until the last pass (the step of angle 0 where no scale scored)
+  if (!normal && centre) std::fill(centre, centre + n, pack_step(1, 0));
   std::vector<double> L(static_cast<std::size_t>(n));
   std::vector<double> table;
   int lowest = 0;
-  if (in.log && in.integer != nullptr && n > 0) {
-    int low = INT_MAX, high = INT_MIN;
-    for (std::ptrdiff_t i = 0; i < n; ++i)
-      if (const int v = in.integer[i]; v != ridge_input::missing) {
-        low = std::min(low, v);
-        high = std::max(high, v);
+  if (in.log && n > 0) {
+    // a narrow range of integers (a photo's grey values, as integers or
+    // as whole doubles) goes through a table of their logarithms: the
+    // same sums and logarithms, once per value instead of once per pixel
+    // and scale
+    bool whole = true;
+    double low = HUGE_VAL, high = -HUGE_VAL;
+    for (std::ptrdiff_t i = 0; i < n && whole; ++i) {
+      double v;
+      if (in.integer != nullptr) {
+        if (in.integer[i] == ridge_input::missing) continue;
+        v = in.integer[i];
+      } else {
+        v = in.real[i];
+        if (!std::isfinite(v)) continue;
+        whole = v == std::floor(v) && std::fabs(v) < 1e9;
       }
-    if (low <= high && static_cast<long long>(high) - low < (1 << 16)) {
-      lowest = low;
-      table.resize(static_cast<std::size_t>(static_cast<long long>(high) - low + 1));
+      low = std::min(low, v);
+      high = std::max(high, v);
+    }
+    if (whole && low <= high && high - low < (1 << 16)) {
+      lowest = static_cast<int>(low);
+      table.resize(static_cast<std::size_t>(high - low) + 1);
       for (std::size_t k = 0; k < table.size(); ++k)
-        table[k] = std::log(static_cast<double>(static_cast<long long>(low) + static_cast<long long>(k)) + in.add);
+        table[k] = std::log(static_cast<double>(static_cast<long long>(lowest) + static_cast<long long>(k)) + in.add);
     }
   }
   for (int s = 0; s < n_sigmas; ++s) {
@@ -196,10 +256,9 @@ void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, i
           }
           if (score > response[i]) {
             response[i] = score;
-            scale[i] = s;
-            double a = len > 0 ? std::atan2(ny, nx) : 0.0;
-            if (a < 0) a += pi;
-            normal[i] = a >= 0 && a < pi ? a : 0.0;
+            if (scale) scale[i] = s;
+            if (normal) normal[i] = normal_angle(nx, ny, len);
+            else if (centre) centre[i] = step_across(nx, ny, len);
           }
         }
       }
@@ -211,8 +270,8 @@ void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, i
     for (int y = y0; y < y1; ++y)
       for (int x = 0; x < w; ++x) {
         const std::ptrdiff_t i = static_cast<std::ptrdiff_t>(y) * w + x;
-        const int dx = static_cast<int>(std::lround(std::cos(normal[i])));
-        const int dy = static_cast<int>(std::lround(std::sin(normal[i])));
+        const int step = normal ? step_of_angle(normal[i]) : centre[i];
+        const int dx = step % 3 - 1, dy = step / 3 - 1;
         auto at = [&](int sx, int sy) {
           const int xx = std::min(std::max(x + sx, 0), w - 1);
           const int yy = std::min(std::max(y + sy, 0), h - 1);

@@ -34,7 +34,9 @@ struct ridge_input {
 // in [0, pi), of the direction across the line at that sigma).  centre (may
 // be null): w * h flags, set where the response is at least that of both
 // neighbours across the line (the nearest pixels along the normal): the
-// candidates' centre lines.  threads >= 1 splits the work by lines; the
+// candidates' centre lines.  scale and normal may be null: then the step
+// across the line is found from the eigenvector without the angle (the
+// same step, hence the same flags).  threads >= 1 splits the work by lines; the
 // workers never call R.  Time linear in the pixel count and the number of
 // scales; memory one grid of doubles beside the outputs.
 void ridge_response(const ridge_input& in, int w, int h, const double* sigmas, int n_sigmas,

@@ -60,7 +60,12 @@ SEXP quarnel_closing(SEXP values, SEXP w, SEXP k);
 // Internal: the default detector's multi-scale dark-line response
 // (host/ridge_entry.cpp).
 SEXP quarnel_ridge(SEXP values, SEXP w, SEXP sigmas, SEXP edge, SEXP threads, SEXP log);
-SEXP quarnel_straight_runs(SEXP mask, SEXP w, SEXP n_dir, SEXP threads);
+SEXP quarnel_ridge_lines(SEXP values, SEXP w, SEXP sigmas, SEXP edge, SEXP threads, SEXP log);
+SEXP quarnel_straight_runs(SEXP mask, SEXP w, SEXP n_dir, SEXP threads, SEXP min_run);
+// Internal: the default detector's candidate clusters and its evidence image
+// (host/clusters_entry.cpp).
+SEXP quarnel_ridge_clusters(SEXP units, SEXP w, SEXP cuts, SEXP exclude);
+SEXP quarnel_ridge_evidence(SEXP units, SEXP labels, SEXP kept, SEXP level, SEXP threads);
 // Internal: the per-pixel features of the trained detector
 // (host/features_entry.cpp).
 SEXP quarnel_features(SEXP values, SEXP w, SEXP threads);

@@ -21,8 +21,14 @@
 #include "entry_points.h"
 #include "named_list.h"
 
-extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edge_arg,
-                             SEXP threads_arg, SEXP log_arg) {
+// quarnel_ridge_lines takes the same arguments and returns only the
+// response and the centre lines, the two the detector reads: without the
+// angles' grid, and with the step across the line found from the
+// eigenvector itself (the same flags, see detect/ridge.cpp).
+namespace {
+
+SEXP ridge_call(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edge_arg, SEXP threads_arg,
+                SEXP log_arg, bool full) {
   const bool logged = log_arg != R_NilValue;
   if (logged && (TYPEOF(log_arg) != REALSXP || XLENGTH(log_arg) != 2 ||
                  !std::isfinite(REAL(log_arg)[0]) || !(REAL(log_arg)[1] > 0) ||
@@ -68,47 +74,66 @@ extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edg
   const double edge[2] = {REAL(edge_arg)[0], REAL(edge_arg)[1]};
 
   SEXP response = Rf_protect(Rf_allocVector(REALSXP, n));
-  SEXP scale = Rf_protect(Rf_allocVector(INTSXP, n));
-  SEXP normal = Rf_protect(Rf_allocVector(REALSXP, n));
+  SEXP scale = Rf_protect(full ? Rf_allocVector(INTSXP, n) : R_NilValue);
+  SEXP normal = Rf_protect(full ? Rf_allocVector(REALSXP, n) : R_NilValue);
   SEXP centre = Rf_protect(Rf_allocVector(LGLSXP, n));
   // the flags as bytes first, in an R vector: nothing to free on an R error
   SEXP flags = Rf_protect(Rf_allocVector(RAWSXP, n));
   unsigned char* f = RAW(flags);
   int* c = LOGICAL(centre);
   double* r = REAL(response);
-  int* s = INTEGER(scale);
-  double* a = REAL(normal);
+  int* s = full ? INTEGER(scale) : nullptr;
+  double* a = full ? REAL(normal) : nullptr;
   if (n > 0) {
     const double* sg = sigmas;
     behind_barrier([=] {
       const double e0 = edge[0], e1 = edge[1];
       ridge_response(in, w, h, sg, n_sigmas, e0, e1, r, s, a, f, threads);
       for (R_xlen_t i = 0; i < n; ++i) {
-        s[i] += 1;
+        if (s) s[i] += 1;
         c[i] = f[i];
       }
     });
   }
   static const char* const names[] = {"response", "scale", "normal", "centre"};
-  SEXP out = Rf_protect(named_list(names, 4));
+  static const char* const line_names[] = {"response", "centre"};
+  SEXP out = Rf_protect(named_list(full ? names : line_names, full ? 4 : 2));
   SET_VECTOR_ELT(out, 0, response);
-  SET_VECTOR_ELT(out, 1, scale);
-  SET_VECTOR_ELT(out, 2, normal);
-  SET_VECTOR_ELT(out, 3, centre);
+  if (full) {
+    SET_VECTOR_ELT(out, 1, scale);
+    SET_VECTOR_ELT(out, 2, normal);
+    SET_VECTOR_ELT(out, 3, centre);
+  } else {
+    SET_VECTOR_ELT(out, 1, centre);
+  }
   Rf_unprotect(6);
   return out;
 }
 
+}  // namespace
+
+extern "C" SEXP quarnel_ridge(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edge_arg,
+                             SEXP threads_arg, SEXP log_arg) {
+  return ridge_call(values, w_arg, sigmas_arg, edge_arg, threads_arg, log_arg, true);
+}
+
+extern "C" SEXP quarnel_ridge_lines(SEXP values, SEXP w_arg, SEXP sigmas_arg, SEXP edge_arg,
+                                    SEXP threads_arg, SEXP log_arg) {
+  return ridge_call(values, w_arg, sigmas_arg, edge_arg, threads_arg, log_arg, false);
+}
+
 // The straight runs through a mask, for the detector's test of joints:
 //
-//   .Call("quarnel_straight_runs", mask, W, n_dir, threads, PACKAGE = "quarnel")
+//   .Call("quarnel_straight_runs", mask, W, n_dir, threads, min_run, PACKAGE = "quarnel")
 //
 // takes a logical vector on a grid of W rows (NA counts as FALSE), the
-// number of directions (1 to 720) and a thread count, and returns a list:
-// the length of the longest straight run through each pixel and the 1-based
-// index of its direction (at angle pi * (index - 1) / n_dir from the rows).
+// number of directions (1 to 720), a thread count and the shortest run that
+// counts (0: every run), and returns a list: the length of the longest
+// straight run through each pixel and the 1-based index of its direction
+// (at angle pi * (index - 1) / n_dir from the rows); 0 and 1 where no run
+// through the pixel is min_run long.
 extern "C" SEXP quarnel_straight_runs(SEXP mask_arg, SEXP w_arg, SEXP n_dir_arg,
-                                      SEXP threads_arg) {
+                                      SEXP threads_arg, SEXP min_run_arg) {
   if (TYPEOF(mask_arg) != LGLSXP) Rf_error("'mask' must be a logical vector");
   if (TYPEOF(w_arg) != INTSXP || XLENGTH(w_arg) != 1 || INTEGER(w_arg)[0] < 1)
     Rf_error("'W' must be a single positive integer");
@@ -125,6 +150,10 @@ extern "C" SEXP quarnel_straight_runs(SEXP mask_arg, SEXP w_arg, SEXP n_dir_arg,
   const int h = static_cast<int>(n / w);
   const int n_dir = INTEGER(n_dir_arg)[0];
   const int threads = INTEGER(threads_arg)[0];
+  if (TYPEOF(min_run_arg) != REALSXP || XLENGTH(min_run_arg) != 1 ||
+      !(REAL(min_run_arg)[0] >= 0) || !std::isfinite(REAL(min_run_arg)[0]))
+    Rf_error("'min_run' must be a single finite number of at least 0");
+  const double min_run = REAL(min_run_arg)[0];
 
   SEXP run = Rf_protect(Rf_allocVector(REALSXP, n));
   SEXP dir = Rf_protect(Rf_allocVector(INTSXP, n));
@@ -137,7 +166,7 @@ extern "C" SEXP quarnel_straight_runs(SEXP mask_arg, SEXP w_arg, SEXP n_dir_arg,
   int* d = INTEGER(dir);
   if (n > 0) {
     behind_barrier([=] {
-      straight_runs(f, w, h, n_dir, r, d, threads);
+      straight_runs(f, w, h, n_dir, min_run, r, d, threads);
       for (R_xlen_t i = 0; i < n; ++i) d[i] += 1;
     });
   }

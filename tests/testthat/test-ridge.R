@@ -222,17 +222,26 @@ test_that("the straight runs of a mask have their lengths and directions", {
   m <- matrix(FALSE, 30, 40)
   m[10, 5:34] <- TRUE                      # along the rows' index: 30 px
   m[cbind(1:20 + 5, 1:20 + 15)] <- TRUE    # a diagonal
-  r <- .Call("quarnel_straight_runs", m, 30L, 8L, 1L, PACKAGE = "quarnel")
+  r <- .Call("quarnel_straight_runs", m, 30L, 8L, 1L, 0, PACKAGE = "quarnel")
   run <- matrix(r$run, 30); dir <- matrix(r$dir, 30)
   expect_true(all(run[!m] == 0))
   expect_equal(run[10, 6], 30)
   expect_identical(dir[10, 6], 5L)          # angle pi / 2: along y
   expect_equal(run[6, 16], 20 * sqrt(2))
   expect_identical(dir[6, 16], 3L)          # angle pi / 4
-  expect_identical(.Call("quarnel_straight_runs", m, 30L, 8L, 3L, PACKAGE = "quarnel"), r)
-  bad <- list(list(1:4, 2L, 8L, 1L, "logical"), list(m, 7L, 8L, 1L, "multiple"),
-              list(m, 30L, 0L, 1L, "n_dir"), list(m, 30L, 8L, 0L, "threads"))
+  expect_identical(.Call("quarnel_straight_runs", m, 30L, 8L, 3L, 0, PACKAGE = "quarnel"), r)
+  # with a shortest run, the shorter ones leave their pixels at 0 and the
+  # longer ones are as before, on every thread count
+  for (threads in 1:2) {
+    long <- .Call("quarnel_straight_runs", m, 30L, 8L, threads, 25, PACKAGE = "quarnel")
+    on <- r$run >= 25
+    expect_identical(long$run, ifelse(on, r$run, 0))
+    expect_identical(long$dir, ifelse(on, r$dir, 1L))
+  }
+  bad <- list(list(1:4, 2L, 8L, 1L, 0, "logical"), list(m, 7L, 8L, 1L, 0, "multiple"),
+              list(m, 30L, 0L, 1L, 0, "n_dir"), list(m, 30L, 8L, 0L, 0, "threads"),
+              list(m, 30L, 8L, 1L, -1, "min_run"), list(m, 30L, 8L, 1L, NA_real_, "min_run"))
   for (b in bad)
-    expect_error(.Call("quarnel_straight_runs", b[[1]], b[[2]], b[[3]], b[[4]],
-                       PACKAGE = "quarnel"), b[[5]])
+    expect_error(.Call("quarnel_straight_runs", b[[1]], b[[2]], b[[3]], b[[4]], b[[5]],
+                       PACKAGE = "quarnel"), b[[6]])
 })
