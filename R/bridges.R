@@ -35,33 +35,39 @@ bridge_settings <- function(gap_width = 8, gap_scale = 30, angle = 40, darker = 
 # is good; `photo` is the picture in the same layout, `scale` the detector's
 # scale unit in pixels.  Returns list(image, bridged): the image with the
 # bridged pixels lowered below the threshold, and their linear indices.
+# Beside the image and the photo, a camera-size call holds the fragments'
+# labels only: the costs, the photo's local minima and the crack mask are
+# made per pair, on the box its search stays in.
 bridge_fragments <- function(image, threshold, photo = image, scale = 1,
                              settings = bridge_settings()) {
   none <- list(image = image, bridged = integer())
   if (!is.finite(threshold) || length(dim(image)) != 2L || min(dim(image)) < 2L) return(none)
-  crack <- !is.na(image) & image < threshold
-  if (sum(crack) < 2L) return(none)
   rows <- nrow(image)
-  labels <- .Call("quarnel_components", crack, rows, PACKAGE = "quarnel")
-  at <- which(crack)
+  # (NA compares as NA, which is no member of a component)
+  labels <- .Call("quarnel_components", image < threshold, rows, PACKAGE = "quarnel")
+  at <- which(labels > 0L)
+  # the comparisons' logical grids are garbage now
+  collect_garbage(length(labels))
+  if (length(at) < 2L) return(none)
   x <- (at - 1L) %% rows + 1L
   y <- (at - 1L) %/% rows + 1L
-  ends <- fragment_ends(labels, crack, rows)
+  # (given the crack pixels' labels, not the grid: a grid seen by the
+  # closures there would count as shared, and be copied when bridged)
+  ends <- fragment_ends(labels[at], at, rows)
   if (is.null(ends)) return(none)
   width <- tapply(ends$width, ends$label, `[`, 1L)
-  widths <- numeric(max(labels))
+  widths <- numeric(max(labels[at]))
   widths[as.integer(names(width))] <- width
   pairs <- candidate_pairs(ends, x, y, labels[at], widths, scale, settings)
+  rm(x, y, at)
+  # (and so are the fragments' pixel lists)
+  collect_garbage(length(labels))
   if (!nrow(pairs)) return(none)
 
-  finite <- is.finite(image)
-  level <- sample_median(image[finite])
+  level <- sample_median(if (all_finite(image)) image else image[is.finite(image)])
   if (!(level > 0)) return(none)
-  # dark evidence is cheap; the square widens the gap between a faint line
-  # and the plain surface
-  cost <- pmin(ifelse(finite, image, level) / level, 1)^2
-  photo <- local_minimum(matrix(as.double(photo), rows))
-  group <- seq_len(max(labels))
+  if (is.null(dim(photo))) photo <- matrix(photo, rows)
+  group <- seq_len(length(widths))
   used <- logical(nrow(ends))
   bridged <- integer()
   for (k in seq_len(nrow(pairs))) {
@@ -77,15 +83,16 @@ bridge_fragments <- function(image, threshold, photo = image, scale = 1,
     box <- pmax(box, 1L)
     box[3L] <- min(box[3L], rows)
     box[4L] <- min(box[4L], ncol(image))
-    found <- .Call("quarnel_bridge_path", cost, rows, labels, group,
-                   as.integer(c(a$x, a$y, b$x, b$y)), box, PACKAGE = "quarnel")
-    if (!length(found$path)) next
-    xy <- pixel_pairs(found$path)
+    xy <- bridge_search(image, level, labels, group, c(a$x, a$y, b$x, b$y), box)
+    # a wide box leaves some grids of its size behind: collected before the
+    # next one, they never pile up on a large photo
+    if (prod(box[3:4] - box[1:2] + 1) >= 2^16) collect_garbage(length(labels), full = FALSE)
+    if (is.null(xy)) next
     at <- xy[, 1L] + (xy[, 2L] - 1L) * rows
     gap <- labels[at] == 0L
     if (!any(gap)) next
-    if (!bridge_holds(xy, gap, max(pairs$limit[k], 1), c(a$ux, a$uy), box, photo, crack,
-                      settings)) next
+    if (!bridge_holds(xy, gap, max(pairs$limit[k], 1), c(a$ux, a$uy), box, photo, image,
+                      threshold, settings)) next
     labels[at[gap]] <- a$label
     group[group == group[b$label]] <- group[a$label]
     # the other fragment's end there is spent too
@@ -93,9 +100,49 @@ bridge_fragments <- function(image, threshold, photo = image, scale = 1,
     used[ends$label == b$label & abs(ends$x - b$x) + abs(ends$y - b$y) <= 2 * ends$width] <- TRUE
     bridged <- c(bridged, at[gap])
   }
+  rm(labels)
+  # the image is copied below: nothing else of this stage is left by then
+  collect_garbage(length(image))
   if (length(bridged))
     image[bridged] <- threshold - threshold_margin(threshold)
   list(image = image, bridged = sort(unique(bridged)))
+}
+
+# The box (x0, y0, x1, y1, 1-based, inclusive) grown by `by` pixels on
+# every side within a grid of `rows` x `cols`.
+grown_box <- function(box, by, rows, cols) {
+  c(max(box[1L] - by, 1L), max(box[2L] - by, 1L),
+    min(box[3L] + by, rows), min(box[4L] + by, cols))
+}
+
+# The linear indices of a box's pixels on a grid of `rows` rows, column by
+# column: the box as a grid of its own (a plain vector, which indexes a
+# matrix linearly whatever the box's shape).
+box_indices <- function(box, rows) {
+  as.vector(outer(box[1L]:box[3L], (box[2L]:box[4L] - 1L) * rows, `+`))
+}
+
+# The least-cost path from the end (ends[1], ends[2]) to the pixel
+# (ends[3], ends[4]) inside `box`, as 1-based x, y pairs of the whole grid
+# (NULL when there is none).  The search runs on the box and the ring of
+# pixels round it (where it looks for other cracks), cut out as a grid of
+# their own: dark evidence is cheap, and the square widens the gap between
+# a faint line and the plain surface.  The cut keeps every pixel's order,
+# so the ties fall as on the whole grid.
+bridge_search <- function(image, level, labels, group, ends, box) {
+  rows <- nrow(image)
+  cut <- grown_box(box, 1L, rows, ncol(image))
+  at <- box_indices(cut, rows)
+  evidence <- image[at]
+  cost <- pmin(ifelse(is.finite(evidence), evidence, level) / level, 1)^2
+  shift <- as.integer(cut[1:2] - 1L)
+  found <- .Call("quarnel_bridge_path", as.double(cost), cut[3L] - cut[1L] + 1L, labels[at], group,
+                 as.integer(ends - shift), as.integer(box - shift), PACKAGE = "quarnel")
+  if (!length(found$path)) return(NULL)
+  xy <- pixel_pairs(found$path)
+  xy[, 1L] <- xy[, 1L] + shift[1L]
+  xy[, 2L] <- xy[, 2L] + shift[2L]
+  xy
 }
 
 # Whether the path's gap is short enough and dark enough: its stretch from
@@ -103,8 +150,8 @@ bridge_fragments <- function(image, threshold, photo = image, scale = 1,
 # `limit` long and at most `detour` times the straight line, runs on the
 # whole the way the end points (`aim`, NA: any way), and its pixels
 # are darker than the surface in the box (the photo's pixels there that are
-# no crack's; both in their 3 x 3 minimum).
-bridge_holds <- function(xy, gap, limit, aim, box, photo, crack, settings) {
+# no crack's of `image` at `threshold`; both in their 3 x 3 minimum).
+bridge_holds <- function(xy, gap, limit, aim, box, photo, image, threshold, settings) {
   span <- range(which(gap))
   span <- max(1L, span[1L] - 1L):min(nrow(xy), span[2L] + 1L)
   stretch <- xy[span, , drop = FALSE]
@@ -115,15 +162,25 @@ bridge_holds <- function(xy, gap, limit, aim, box, photo, crack, settings) {
   # the gap is crossed the way the end points, not sideways
   if (!anyNA(aim) && straight >= 2 && sum(aim * chord) < straight * cos(settings$turn * pi / 180))
     return(FALSE)
-  window <- photo[box[1L]:box[3L], box[2L]:box[4L]]
-  plain <- window[!crack[box[1L]:box[3L], box[2L]:box[4L]]]
+  window <- box_minimum(photo, box)
+  evidence <- image[box_indices(box, nrow(image))]
+  plain <- window[!(!is.na(evidence) & evidence < threshold)]
   plain <- plain[is.finite(plain)]
   if (length(plain) < 8L) return(FALSE)
   spread <- robust_spread(plain)
-  grey <- photo[xy[gap, , drop = FALSE]]
+  grey <- window[cbind(xy[gap, 1L] - box[1L] + 1L, xy[gap, 2L] - box[2L] + 1L)]
   if (anyNA(grey)) return(FALSE)
   mean(grey) <= spread$centre - settings$darker * spread$scale &&
     mean(grey < spread$centre) >= settings$below_share
+}
+
+# local_minimum() of the photo on the box, from the box and the ring of
+# pixels round it: the values the whole photo's minimum has there.
+box_minimum <- function(photo, box) {
+  cut <- grown_box(box, 1L, nrow(photo), ncol(photo))
+  m <- local_minimum(matrix(as.double(photo[cut[1L]:cut[3L], cut[2L]:cut[4L]]),
+                            cut[3L] - cut[1L] + 1L))
+  m[(box[1L]:box[3L]) - cut[1L] + 1L, (box[2L]:box[4L]) - cut[2L] + 1L, drop = FALSE]
 }
 
 # The darkest grey value of each pixel's 3 x 3 square: a bridge is judged
@@ -143,32 +200,46 @@ local_minimum <- function(m) {
   out
 }
 
-# Every fragment's ends: the end points of its skeleton (a fragment of one
+# Every fragment's ends (from the labels `lab` of the crack pixels at the
+# linear indices `at`): the end points of its skeleton (a fragment of one
 # skeleton pixel is an end without a direction), each with the fragment's
 # label, its width (pixels over skeleton pixels) and the unit direction in
 # which the fragment runs out there (NA when too short to tell).
-fragment_ends <- function(labels, crack, rows) {
-  at <- which(crack)
-  lab <- labels[at]
-  x <- (at - 1L) %% rows + 1L
-  y <- (at - 1L) %/% rows + 1L
+fragment_ends <- function(lab, at, rows) {
   o <- order(lab)
-  clusters <- split(as.integer(rbind(x[o], y[o])), rep(lab[o], each = 2L))
   size <- tabulate(lab)
-  skeletons <- .Call("quarnel_skeleton", unname(clusters), PACKAGE = "quarnel")
+  # the fragments' pixels as x, y pairs, fragment after fragment: each
+  # fragment's share cut out of one vector (labels run from 1 without gaps)
+  xy <- as.integer(rbind((at[o] - 1L) %% rows + 1L, (at[o] - 1L) %/% rows + 1L))
+  rm(lab, o)
+  last <- 2 * cumsum(as.double(size))
+  clusters <- lapply(seq_along(size), function(k)
+    xy[seq.int(last[k] - 2 * size[k] + 1, length.out = 2L * size[k])])
+  rm(xy)
+  skeletons <- .Call("quarnel_skeleton", clusters, PACKAGE = "quarnel")
   out <- lapply(seq_along(skeletons), function(k) {
     s <- pixel_pairs(skeletons[[k]])
     pixels <- pixel_pairs(clusters[[k]])
     if (!nrow(s)) s <- pixels[1L, , drop = FALSE]
+    # a large fragment's vectors go before the next one's are made
+    if (size[k] >= 2^16) on.exit(invisible(gc(full = FALSE)))
     skeleton_ends(s, pixels, k, size[k] / nrow(s))
   })
-  do.call(rbind, out)
+  rm(clusters, skeletons)
+  if (length(at) >= 2^18) invisible(gc())
+  out <- out[lengths(out) > 0L]
+  if (!length(out)) return(NULL)
+  # one data frame for all, its columns joined (a frame per fragment would
+  # cost a fragment's worth of attributes each)
+  column <- function(name) unlist(lapply(out, `[[`, name), use.names = FALSE)
+  data.frame(label = column("label"), x = column("x"), y = column("y"),
+             width = column("width"), ux = column("ux"), uy = column("uy"))
 }
 
 # The end points of a skeleton `s` (pixels with one neighbour or none), each
 # with the direction in which the fragment's `pixels` run out there: the
 # principal axis of its pixels within three widths, turned away from their
-# mean.  Thinning leaves a short
+# mean (as columns label, x, y, width, ux, uy).  Thinning leaves a short
 # spur at each corner of a blunt end; of ends closer together than one and
 # a half widths only the one reaching furthest out is kept.
 skeleton_ends <- function(s, pixels, label, width) {
@@ -181,9 +252,16 @@ skeleton_ends <- function(s, pixels, label, width) {
   end <- which(neighbours <= 1L)
   if (!length(end)) return(NULL)
   reach <- max(4, 3 * width)
+  # the pixels come column by column (y never falls), so an end looks only
+  # at the rows of its band of columns
+  # (as doubles, which findInterval() would otherwise make anew per end)
+  column <- as.double(pixels[, 2L])
   found <- t(vapply(end, function(e) {
-    d <- sqrt((pixels[, 1L] - s[e, 1L])^2 + (pixels[, 2L] - s[e, 2L])^2)
-    near <- pixels[d <= reach, , drop = FALSE]
+    band <- seq.int(findInterval(s[e, 2L] - reach, column, left.open = TRUE) + 1L,
+                    findInterval(s[e, 2L] + reach, column))
+    band <- pixels[band, , drop = FALSE]
+    d <- sqrt((band[, 1L] - s[e, 1L])^2 + (band[, 2L] - s[e, 2L])^2)
+    near <- band[d <= reach, , drop = FALSE]
     centre <- colMeans(near)
     v <- s[e, ] - centre
     len <- sqrt(sum(v^2))
@@ -200,8 +278,8 @@ skeleton_ends <- function(s, pixels, label, width) {
     close[a] <- FALSE
     keep[close] <- FALSE
   }
-  data.frame(label = label, x = s[end, 1L], y = s[end, 2L], width = width,
-             ux = found[, 1L], uy = found[, 2L])[keep, , drop = FALSE]
+  list(label = rep(label, sum(keep)), x = s[end, 1L][keep], y = s[end, 2L][keep],
+       width = rep(width, sum(keep)), ux = found[, 1L][keep], uy = found[, 2L][keep])
 }
 
 # The candidate bridges, the most promising first (the shorter and the
@@ -221,12 +299,13 @@ candidate_pairs <- function(ends, x, y, lab, width, scale, settings) {
   x <- x[o]
   y <- y[o]
   lab <- lab[o]
+  # findInterval() reads doubles: converted once here, not per end
+  sorted <- as.double(x)
   out <- lapply(seq_len(nrow(ends)), function(i) {
     e <- ends[i, ]
     reach <- settings$gap_width * max(width) + settings$gap_scale * scale + e$width
-    strip <- seq.int(findInterval(e$x - reach, x, left.open = TRUE) + 1L,
-                     length.out = findInterval(e$x + reach, x) -
-                       findInterval(e$x - reach, x, left.open = TRUE))
+    first <- findInterval(e$x - reach, sorted, left.open = TRUE)
+    strip <- seq.int(first + 1L, length.out = findInterval(e$x + reach, sorted) - first)
     near <- strip[abs(y[strip] - e$y) <= reach & lab[strip] != e$label]
     if (!length(near)) return(NULL)
     vx <- x[near] - e$x

@@ -6,10 +6,12 @@
 #
 #   Rscript bench/memory.R                # from the repository root, package installed
 #   Rscript bench/memory.R /some/dir      # photos kept there between runs
+#   Rscript bench/memory.R /some/dir network_3000x4000.png   # one photo of the set
 #
 # The photos: a synthetic 3000 x 4000 road photo (tools/photos.R, kind
 # "thin") and the same photo turned and enlarged to 8000 x 6000, each as an
-# 8-bit grey PNG and an RGB JPEG, plus a real road photo when
+# 8-bit grey PNG and an RGB JPEG, the bench's 3000 x 4000 crack network
+# (bench/photos.R) as a PNG, plus a real road photo when
 # ../shared/photos/road-dev is there (or QUARNEL_ROAD_DEV names it), with a
 # trained detector's figure beside the default's.  Linux only (/proc).
 args <- commandArgs(trailingOnly = TRUE)
@@ -59,9 +61,18 @@ if (length(args) >= 2L && args[1L] == "--child") {
   px <- prod(attr(r, "grid"))
   out <- vapply(names(stages), function(s)
     if (is.null(peaks[[s]])) NA_real_ else peaks[[s]][1L] - base, numeric(1))
+  # the measurements a user asks for next, each on the result alone: their
+  # peaks are above the resident size with the result
+  after <- vapply(list(widths = crack_widths, network = crack_network), function(f) {
+    invisible(gc())
+    held <- kb("VmRSS")
+    reset()
+    invisible(f(r))
+    kb("VmHWM") - held
+  }, numeric(1))
   if (nzchar(Sys.getenv("MEMORY_DEBUG"))) str(lapply(peaks, function(p) (p - base) / 2^20))
   cat(px, seconds, out, max(c(out, whole - base, between - base), na.rm = TRUE), kept - base,
-      as.numeric(utils::object.size(r)), attr(r, "census")[["largest_cluster"]], "\n")
+      as.numeric(utils::object.size(r)), attr(r, "census")[["largest_cluster"]], after, "\n")
   quit(save = "no")
 }
 
@@ -92,18 +103,32 @@ for (name in c("thin_3000x4000", "thin_8000x6000")) {
     rm(g)
   }
 }
+# the bench's crack network (bench/photos.R): one cluster of some 230,000
+# pixels once its fragments are bridged
+if (!file.exists(path("network_3000x4000.png"))) {
+  local({
+    source("tests/testthat/helper-images.R", local = TRUE)  # with_seed()
+    bench_seed <- with_seed
+    source("bench/photos.R", local = TRUE)
+    png::writePNG(network_photo(3000, 4000, 3040) / 255, path("network_3000x4000.png"))
+  })
+}
 invisible(gc())
 files <- path(c("thin_3000x4000.png", "thin_3000x4000.jpg",
-                "thin_8000x6000.png", "thin_8000x6000.jpg"))
+                "thin_8000x6000.png", "thin_8000x6000.jpg", "network_3000x4000.png"))
+# further arguments name the photos to run (e.g. network_3000x4000.png)
+if (length(args) > 1L) files <- path(args[-1L])
 road_dir <- Sys.getenv("QUARNEL_ROAD_DEV", file.path("..", "shared", "photos", "road-dev"))
 road <- file.path(road_dir, "img")
-if (dir.exists(road)) files <- c(files, head(list.files(road, full.names = TRUE), 1L))
+if (dir.exists(road) && length(args) <= 1L)
+  files <- c(files, head(list.files(road, full.names = TRUE), 1L))
 
 # A trained detector (the default forest, on two road photos) for its own
 # figure, when the road photos and ranger are there.
 runs <- lapply(files, function(f) list(file = f, detector = character()))
 masks <- file.path(road_dir, "gt")
-if (dir.exists(road) && dir.exists(masks) && requireNamespace("ranger", quietly = TRUE)) {
+if (dir.exists(road) && dir.exists(masks) && requireNamespace("ranger", quietly = TRUE) &&
+    length(args) <= 1L) {
   suppressPackageStartupMessages(library(quarnel))
   photos <- head(list.files(road, full.names = TRUE), 2L)
   gt <- file.path(masks, sub("\\.[a-z]+$", ".png", basename(photos)))
@@ -129,9 +154,11 @@ rows <- lapply(runs, function(run) {
              read = per(got[3L]), convert = per(got[4L]), detect = per(got[5L]),
              bridge = per(got[6L]), census = per(got[7L]), search = per(got[8L]),
              peak = per(got[9L]), kept = per(got[10L]), result = per(got[11L]),
-             largest_cluster = got[12L],
+             widths = per(got[13L]), network = per(got[14L]), largest_cluster = got[12L],
              load = strsplit(load, " ")[[1L]][1L])
 })
 cat("bytes per image pixel above the resident size before the call;",
-    "'kept' is what stays resident with the result, 'result' its object.size()\n")
+    "'kept' is what stays resident with the result, 'result' its object.size();",
+    "'widths' and 'network' the peaks of crack_widths() and crack_network() on the",
+    "result, above the resident size with it\n")
 print(do.call(rbind, rows), row.names = FALSE)

@@ -181,3 +181,40 @@ test_that("the bridge search goes round other cracks and checks its arguments", 
   expect_error(.Call("quarnel_bridge_path", cost, 9L, as.vector(labels), 1:3,
                      c(2L, 5L, 8L), c(1L, 1L, 9L, 9L), PACKAGE = "quarnel"), "'ends'")
 })
+
+test_that("a bridge's box, cut out of the grid, gives the whole grid's path and minima", {
+  # evidence with ties (many equal costs), a missing value and three
+  # fragments; boxes inside the grid and against each of its edges
+  with_seed(22L, {
+    image <- matrix(sample(c(40, 80, 80, 80, 120), 14 * 11, replace = TRUE), 14, 11)
+    photo <- matrix(sample(0:255, 14 * 11, replace = TRUE), 14, 11)
+  })
+  image[6, 4] <- NA
+  photo[3, 9] <- NA
+  labels <- matrix(0L, 14, 11)
+  labels[2:3, 2] <- 1L
+  labels[12:13, 10] <- 2L
+  labels[7, 5:8] <- 3L
+  # a foreign pixel just outside two of the boxes, closing its neighbours inside
+  labels[14, 6] <- 3L
+  labels[5, 1] <- 3L
+  group <- 1:3
+  level <- 80
+  whole <- pmin(ifelse(is.finite(image), image, level) / level, 1)^2
+  minima <- local_minimum(matrix(as.double(photo), 14))
+  boxes <- list(c(1L, 1L, 14L, 11L), c(2L, 2L, 13L, 10L), c(1L, 2L, 13L, 11L),
+                c(2L, 1L, 14L, 10L), c(3L, 2L, 12L, 10L))
+  for (box in boxes) {
+    ends <- c(box[1L], 2L, box[3L], 10L)
+    labels[ends[1L], 2L] <- 1L
+    labels[ends[3L], 10L] <- 2L
+    full <- .Call("quarnel_bridge_path", as.vector(whole), 14L, as.vector(labels), group,
+                  ends, box, PACKAGE = "quarnel")
+    cut <- bridge_search(image, level, as.vector(labels), group, ends, box)
+    expect_identical(cut, if (length(full$path)) pixel_pairs(full$path), info = toString(box))
+    expect_identical(box_minimum(photo, box), minima[box[1L]:box[3L], box[2L]:box[4L]],
+                     info = toString(box))
+  }
+  expect_identical(box_indices(c(2L, 3L, 3L, 4L), 14L), c(30L, 31L, 44L, 45L))
+  expect_identical(grown_box(c(1L, 2L, 14L, 10L), 1L, 14L, 11L), c(1L, 1L, 14L, 11L))
+})
