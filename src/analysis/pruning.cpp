@@ -17,6 +17,7 @@
 #include <unistd.h>
 #endif
 
+#include "hooks.h"
 #include "progress.h"
 #include "pruning_bounds.h"
 #include "search_stats.h"
@@ -274,6 +275,9 @@ bool search_pivots(stage& st, pruning_state& pr) {
   for (int v = 0; v < n; ++v) wanted[v] = bounds.large_part(v) ? 1 : 0;
   std::vector<int> picks{0};
   while (!picks.empty() && bounds.pivots() < pivots) {
+    // a poll per batch as well as the searches' own, so that an interrupt
+    // and the progress display are served however few entries a batch pops
+    poll_due();
     if (static_cast<int>(picks.size()) > pivots - bounds.pivots())
       picks.resize(pivots - bounds.pivots());
     pivot_results found(picks.size());
